@@ -1,0 +1,87 @@
+# Test helpers: GoogleTest from Debian's sources, native tests (plain and sanitized), and Windows
+# test programs run under Wine in the build tree's private prefix on a private Xvfb display.
+
+set(VINTRELLA_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
+if(BUILD_TESTING)
+  if(NOT EXISTS ${VINTRELLA_GTEST_SOURCE_DIR}/CMakeLists.txt)
+    message(FATAL_ERROR "GoogleTest sources not found in ${VINTRELLA_GTEST_SOURCE_DIR}: "
+                        "run scripts/bootstrap")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(${VINTRELLA_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  include(GoogleTest)
+endif()
+
+set(VINTRELLA_SCRIPTS_DIR ${CMAKE_CURRENT_LIST_DIR}/../scripts)
+cmake_path(NORMAL_PATH VINTRELLA_SCRIPTS_DIR)
+
+if(WIN32)
+  # State shared by the Windows tests of this build: the private prefix and the Xvfb display.
+  set(VINTRELLA_WINE_STATE ${CMAKE_BINARY_DIR}/wine)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${VINTRELLA_SCRIPTS_DIR}/wine-run)
+  if(BUILD_TESTING)
+    add_test(NAME wine_env_setup COMMAND ${VINTRELLA_SCRIPTS_DIR}/wine-env start)
+    add_test(NAME wine_env_cleanup COMMAND ${VINTRELLA_SCRIPTS_DIR}/wine-env stop)
+    set_tests_properties(wine_env_setup PROPERTIES FIXTURES_SETUP wine_env
+                         ENVIRONMENT "VINTRELLA_WINE_STATE=${VINTRELLA_WINE_STATE}")
+    set_tests_properties(wine_env_cleanup PROPERTIES FIXTURES_CLEANUP wine_env
+                         ENVIRONMENT "VINTRELLA_WINE_STATE=${VINTRELLA_WINE_STATE}")
+  endif()
+endif()
+
+# Marks tests as needing the Wine environment; extra ENVIRONMENT entries may follow.
+function(vintrella_wine_test_properties)
+  cmake_parse_arguments(ARG "" "" "TESTS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  set_tests_properties(${ARG_TESTS} PROPERTIES
+    FIXTURES_REQUIRED wine_env
+    ENVIRONMENT "VINTRELLA_WINE_STATE=${VINTRELLA_WINE_STATE};${ARG_ENVIRONMENT}")
+  if(ARG_RESOURCE_LOCK)
+    set_tests_properties(${ARG_TESTS} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
+endfunction()
+
+# vintrella_add_core_test(NAME n SOURCES files... [LIBS libs...])
+# A GoogleTest program over the portable core. Natively it is built twice, plain and under
+# AddressSanitizer + UndefinedBehaviorSanitizer; in the Windows build it runs under Wine.
+function(vintrella_add_core_test)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE vintrella_core ${ARG_LIBS} GTest::gtest_main)
+  if(WIN32)
+    add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
+    vintrella_wine_test_properties(TESTS ${ARG_NAME})
+  else()
+    gtest_discover_tests(${ARG_NAME} TEST_PREFIX "${ARG_NAME}.")
+    set(sanitized ${ARG_NAME}_asan)
+    add_executable(${sanitized} ${ARG_SOURCES})
+    target_link_libraries(${sanitized} PRIVATE vintrella_core_asan ${ARG_LIBS} GTest::gtest_main)
+    target_compile_options(${sanitized} PRIVATE ${VINTRELLA_SANITIZER_FLAGS})
+    target_link_options(${sanitized} PRIVATE ${VINTRELLA_SANITIZER_FLAGS})
+    add_test(NAME ${sanitized} COMMAND ${sanitized})
+    set_tests_properties(${sanitized} PROPERTIES
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+  endif()
+endfunction()
+
+# vintrella_add_wine_test(NAME n SOURCES files... [LIBS libs...] [RESOURCE_LOCK lock]
+#                         [ENVIRONMENT VAR=value...] [NO_GTEST_MAIN])
+# A Windows test program (GoogleTest) run under Wine; GUI subsystem so it behaves like the program.
+function(vintrella_add_wine_test)
+  if(NOT WIN32)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "NO_GTEST_MAIN" "NAME;RESOURCE_LOCK" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  add_executable(${ARG_NAME} ${ARG_SOURCES} ${VINTRELLA_TEST_MANIFEST_RC})
+  if(ARG_NO_GTEST_MAIN)
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+  endif()
+  add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
+  vintrella_wine_test_properties(TESTS ${ARG_NAME} ENVIRONMENT "${ARG_ENVIRONMENT}"
+                                 RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+endfunction()
+
+set(VINTRELLA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=all)

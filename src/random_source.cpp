@@ -1,0 +1,40 @@
+#include "random_source.h"
+
+#include <cmath>
+
+std::uint32_t RandomSeed = 0;
+
+namespace {
+constexpr std::uint32_t kMultiplier = 134775813;  // 0x08088405
+// pi to the full 64-bit mantissa of the extended format.
+constexpr long double kPi = 3.14159265358979323846264338327950288L;
+}  // namespace
+
+std::int32_t RandomInt(std::int32_t range) {
+  RandomSeed = RandomSeed * kMultiplier + 1;
+  const std::uint64_t product =
+      static_cast<std::uint64_t>(static_cast<std::uint32_t>(range)) * RandomSeed;
+  return static_cast<std::int32_t>(product >> 32);
+}
+
+double DegToRad(std::int32_t degrees) {
+  return static_cast<double>(static_cast<long double>(degrees) * kPi / 180.0L);
+}
+
+std::int64_t RoundHalfEven(long double value) {
+  // llrintl rounds in the current mode, which the program never changes from to-nearest-even.
+  return std::llrintl(value);
+}
+
+Offset DirectionOffset(std::int32_t degrees, std::int32_t length) {
+  const double radians = DegToRad(degrees);
+  const long double n = length;
+  return {
+      static_cast<std::int32_t>(RoundHalfEven(static_cast<long double>(std::sin(radians)) * n)),
+      static_cast<std::int32_t>(RoundHalfEven(static_cast<long double>(std::cos(radians)) * n))};
+}
+
+std::int64_t RoundScaled(std::int32_t index, double factor, std::int32_t base) {
+  return RoundHalfEven(static_cast<long double>(index) * static_cast<long double>(factor) +
+                       static_cast<long double>(base));
+}

@@ -1,0 +1,16 @@
+# Vintrell.scr is a 32-bit PE for the GUI subsystem and carries its icon, manifest and string 1.
+execute_process(COMMAND ${OBJDUMP} -p ${BINARY} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${BINARY}")
+endif()
+foreach(expected "file format pei-i386" "Subsystem[ \t]+00000002")
+  if(NOT dump MATCHES "${expected}")
+    message(FATAL_ERROR "${BINARY}: expected '${expected}' in its headers")
+  endif()
+endforeach()
+# Resource types in the .rsrc directory: 3 icon, 6 string table, 14 group icon, 16 version, 24 manifest.
+foreach(type 3 6 14 16 24)
+  if(NOT dump MATCHES "Type: ${type}[\r\n]")
+    message(FATAL_ERROR "${BINARY}: no resource of type ${type}")
+  endif()
+endforeach()

@@ -1,0 +1,108 @@
+#include "random_source.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class RandomSourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RandomSeed = 0; }
+};
+
+TEST_F(RandomSourceTest, TenDrawsFromSeedZero) {
+  std::vector<std::int32_t> draws;
+  for (int i = 0; i < 10; ++i) {
+    draws.push_back(RandomInt(100));
+  }
+  EXPECT_EQ(draws, (std::vector<std::int32_t>{0, 3, 86, 20, 27, 67, 31, 16, 37, 42}));
+}
+
+TEST_F(RandomSourceTest, EveryCallAdvancesTheSeedOnceWhateverTheRange) {
+  // Seeds after one and two steps of x * 134775813 + 1 from 0.
+  EXPECT_EQ(RandomInt(0), 0);
+  EXPECT_EQ(RandomSeed, 1u);
+  EXPECT_EQ(RandomInt(1), 0);
+  EXPECT_EQ(RandomSeed, 134775814u);
+  EXPECT_EQ(RandomInt(0), 0);
+  EXPECT_EQ(RandomSeed, static_cast<std::uint32_t>(134775814ull * 134775813ull + 1));
+}
+
+TEST_F(RandomSourceTest, FirstDrawIsZeroForAnyRange) {
+  for (std::int32_t range : {1, 2, 48, 1024, 2147483647}) {
+    RandomSeed = 0;
+    EXPECT_EQ(RandomInt(range), 0) << "range " << range;
+  }
+}
+
+TEST_F(RandomSourceTest, ResultIsHighHalfOfUnsignedProduct) {
+  RandomSeed = 0x7FFFFFFFu;
+  // Next seed: (2^31 - 1) * 0x08088405 + 1 mod 2^32 = 2^31 - 0x08088405 + 1 = 0x77F77BFC;
+  // 1000 * 0x77F77BFC = 2012707836000, whose high 32 bits are 468.
+  EXPECT_EQ(RandomInt(1000), 468);
+  EXPECT_EQ(RandomSeed, 0x77F77BFCu);
+}
+
+TEST(RoundingTest, TiesGoToTheEvenNeighbour) {
+  struct Case {
+    long double value;
+    std::int64_t expected;
+  };
+  for (const Case& c : {Case{2.5L, 2}, Case{3.5L, 4}, Case{-2.5L, -2}, Case{-3.5L, -4},
+                        Case{0.5L, 0}, Case{1.5L, 2}, Case{2.4999L, 2}, Case{2.5001L, 3}}) {
+    EXPECT_EQ(RoundHalfEven(c.value), c.expected) << static_cast<double>(c.value);
+  }
+}
+
+TEST(RoundingTest, ExtendedPrecisionKeepsWhatDoubleLoses) {
+  // 3 * (5.0 / 6) is 2.50000000000000011... in extended precision but exactly 2.5 in double.
+  const double factor = 5.0 / 6;
+  EXPECT_EQ(RoundScaled(3, factor, 2), 5);
+  const double in_double = 3 * factor + 2;
+  EXPECT_EQ(RoundHalfEven(in_double), 4);
+}
+
+TEST(DirectionOffsetTest, QuarterTurns) {
+  struct Case {
+    std::int32_t degrees;
+    std::int32_t length;
+    Offset expected;
+  };
+  for (const Case& c : {Case{0, 10, {0, 10}}, Case{90, 10, {10, 0}}, Case{180, 10, {0, -10}},
+                        Case{270, 10, {-10, 0}}, Case{360, 7, {0, 7}}, Case{-90, 4, {-4, 0}}}) {
+    EXPECT_EQ(DirectionOffset(c.degrees, c.length), c.expected) << c.degrees << " deg";
+  }
+}
+
+TEST(DirectionOffsetTest, ThirtyAndSixtyDegreesWithOddLengths) {
+  // With pi at extended precision DegToRad(30) rounds to 0.52359877559829893, whose sine is exactly
+  // 0.5, so sin 30 * odd lengths are true ties (to even: 1.5 -> 2, 2.5 -> 2, 3.5 -> 4), while
+  // DegToRad(60) gives a cosine a shade under 0.5 (0.49999999999999989): 3.4999... -> 3.
+  struct Case {
+    std::int32_t degrees;
+    std::int32_t length;
+    Offset expected;
+  };
+  for (const Case& c : {Case{30, 5, {2, 4}}, Case{30, 7, {4, 6}}, Case{30, 3, {2, 3}},
+                        Case{60, 7, {6, 3}}, Case{60, 5, {4, 2}}, Case{60, 1, {1, 0}}}) {
+    EXPECT_EQ(DirectionOffset(c.degrees, c.length), c.expected)
+        << c.degrees << " deg, length " << c.length;
+  }
+}
+
+TEST(DivisionTest, TruncatesTowardZeroAndRemainderFollowsDividend) {
+  EXPECT_EQ(Div(-7, 2), -3);
+  EXPECT_EQ(Mod(-7, 2), -1);
+  EXPECT_EQ(Div(7, -2), -3);
+  EXPECT_EQ(Mod(7, -2), 1);
+  EXPECT_EQ(Div(180, 7), 25);
+}
+
+TEST(DegToRadTest, UsesExtendedPi) {
+  EXPECT_DOUBLE_EQ(DegToRad(180), 3.14159265358979323846);
+  EXPECT_EQ(DegToRad(0), 0.0);
+  EXPECT_DOUBLE_EQ(DegToRad(90), 1.57079632679489661923);
+}
+
+}  // namespace
