@@ -1,0 +1,41 @@
+// The geometry of the largest crystal the scheduler can draw, with no drawing behind it.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "crystal.h"
+
+namespace {
+
+class CountingCanvas : public CrystalCanvas {
+ public:
+  void SetPenColor(std::uint32_t colour) override { colour_ = colour; }
+  void MoveTo(int x, int y) override { pen_ += x ^ y; }
+  void LineTo(int x, int y) override {
+    pen_ += x ^ y;
+    ++lines;
+  }
+  std::int64_t lines = 0;
+
+ private:
+  std::uint32_t colour_ = 0;
+  int pen_ = 0;
+};
+
+// 9 arms, Length 258, Steps 21, FirstStep 1, Period 2, StepDivisor 2: 20 178 segments.
+void BM_WorstCaseCrystal(benchmark::State& state) {
+  CountingCanvas canvas;
+  for (auto _ : state) {
+    DrawCrystal(canvas, 640, 512, 9, 45, 40, 258, 21, 1, 2, 2, 2, 5, 5.0 / 14, 2);
+    benchmark::DoNotOptimize(canvas);
+  }
+  state.counters["segments"] = benchmark::Counter(static_cast<double>(canvas.lines) /
+                                                  static_cast<double>(state.iterations()));
+  state.SetItemsProcessed(canvas.lines);
+}
+BENCHMARK(BM_WorstCaseCrystal)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace

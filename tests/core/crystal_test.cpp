@@ -1,0 +1,266 @@
+#include "crystal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "random_source.h"
+
+namespace {
+
+struct Point {
+  int x;
+  int y;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Segment {
+  Point from;
+  Point to;
+  std::uint32_t colour;
+  friend bool operator==(const Segment&, const Segment&) = default;
+};
+
+void PrintTo(const Point& p, std::ostream* os) {
+  *os << "(" << p.x << ", " << p.y << ")";
+}
+void PrintTo(const Segment& s, std::ostream* os) {
+  PrintTo(s.from, os);
+  *os << "-";
+  PrintTo(s.to, os);
+  *os << " colour 0x" << std::hex << s.colour << std::dec;
+}
+
+// Records every line with its pen colour and the pen position it started from.
+class RecordingCanvas : public CrystalCanvas {
+ public:
+  void SetPenColor(std::uint32_t colour) override {
+    colour_ = colour;
+    colours.push_back(colour);
+  }
+  void MoveTo(int x, int y) override { pen_ = {x, y}; }
+  void LineTo(int x, int y) override {
+    segments.push_back({pen_, {x, y}, colour_});
+    pen_ = {x, y};
+  }
+
+  std::vector<Segment> segments;
+  std::vector<std::uint32_t> colours;
+
+ private:
+  Point pen_{};
+  std::uint32_t colour_ = 0;
+};
+
+// Direction of a segment in whole degrees, 0 = down, 90 = right, in 0 .. 359.
+int DirectionDegrees(const Segment& s) {
+  const double radians = std::atan2(s.to.x - s.from.x, s.to.y - s.from.y);
+  const int degrees = static_cast<int>(std::lround(radians * 180.0 / std::numbers::pi));
+  return (degrees % 360 + 360) % 360;
+}
+
+// The seed after `calls` steps of the generator from `seed`, worked out apart from RandomInt.
+std::uint32_t SeedAfter(std::uint32_t seed, int calls) {
+  for (int i = 0; i < calls; ++i) {
+    seed = seed * 134775813u + 1u;
+  }
+  return seed;
+}
+
+class CrystalTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RandomSeed = 0; }
+  RecordingCanvas canvas;
+};
+
+constexpr std::uint32_t kGrey = 0x00C0C0C0;
+constexpr std::uint32_t kBlue = 0x00FF0000;
+
+TEST_F(CrystalTest, WorstCaseBranchDraws1121Segments) {
+  DrawBranch(canvas, 500, 400, 0, 45, 258, 21, 1, 2, 2, 2, 5, 1.0, 2, kGrey, kGrey);
+  EXPECT_EQ(canvas.segments.size(), 1121u);
+}
+
+TEST_F(CrystalTest, WorstCaseCrystalDraws20178Segments) {
+  DrawCrystal(canvas, 500, 400, 9, 0, 45, 258, 21, 1, 2, 2, 2, 5, 1.0, 2);
+  EXPECT_EQ(canvas.segments.size(), 20178u);
+}
+
+struct ArmCase {
+  int arms;
+  int baseAngle;
+  std::vector<int> directions;  // each arm, then its half arm
+  friend void PrintTo(const ArmCase& c, std::ostream* os) {
+    *os << c.arms << " arms from " << c.baseAngle;
+  }
+};
+
+class ArmDirectionTest : public CrystalTest, public ::testing::WithParamInterface<ArmCase> {};
+
+TEST_P(ArmDirectionTest, ArmsAndHalfArmsPointWhereTheDivisionsPutThem) {
+  const ArmCase& c = GetParam();
+  // Steps 0: each arm and half arm is a single line, long enough to read its angle exactly.
+  DrawCrystal(canvas, 0, 0, c.arms, c.baseAngle, 40, 10000, 0, 1, 2, 2, 2, 5, 1.0, 2);
+  ASSERT_EQ(canvas.segments.size(), c.directions.size());
+  for (std::size_t i = 0; i < c.directions.size(); ++i) {
+    const Segment& s = canvas.segments[i];
+    EXPECT_EQ(DirectionDegrees(s), c.directions[i]) << "segment " << i;
+    const double length = std::hypot(s.to.x - s.from.x, s.to.y - s.from.y);
+    EXPECT_NEAR(length, i % 2 == 0 ? 10000 : 5000, 1.0) << "segment " << i;
+    EXPECT_EQ(s.from, (Point{0, 0}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arms, ArmDirectionTest,
+    ::testing::Values(
+        ArmCase{6, 0, {60, 90, 120, 150, 180, 210, 240, 270, 300, 330, 0, 30}},
+        // i * 360 div 7 = 51, 102, 154, 205, 257, 308, 360; 180 div 7 = 25.
+        ArmCase{7, 5, {56, 81, 107, 132, 159, 184, 210, 235, 262, 287, 313, 338, 5, 30}},
+        // 180 div 8 = 22, not 22.5 rounded.
+        ArmCase{
+            8, 89, {134, 156, 179, 201, 224, 246, 269, 291, 314, 336, 359, 21, 44, 66, 89, 111}},
+        ArmCase{0, 10, {}}, ArmCase{-3, 10, {}}));
+
+TEST_F(CrystalTest, HalfArmIsHalfTheLengthTruncated) {
+  DrawCrystal(canvas, 0, 0, 6, 0, 40, 9999, 0, 1, 2, 2, 2, 5, 1.0, 2);
+  ASSERT_EQ(canvas.segments.size(), 12u);
+  EXPECT_EQ(canvas.segments[1].to, (Point{4999, 0}));   // half arm of the first arm, at 90
+  EXPECT_EQ(canvas.segments[10].to, (Point{0, 9999}));  // the last arm, at 360
+}
+
+TEST_F(CrystalTest, EachArmDrawsItsColourThenItsBranchesDrawsFromOneSequence) {
+  // Steps 10, FirstStep 1, Period 2, StepDivisor 2: 45 jitter draws per branch, so each arm takes
+  // 2 + 45 + 45 = 92 draws and the six arms 552. Arm colours from the generator's values 1-2,
+  // 93-94, 185-186, ...
+  DrawCrystal(canvas, 300, 300, 6, 0, 40, 100, 10, 1, 2, 2, 2, 5, 1.0, 2);
+  std::vector<std::uint32_t> armColours;
+  for (std::uint32_t c : canvas.colours) {
+    if (armColours.empty() || armColours.back() != c) {
+      armColours.push_back(c);
+    }
+  }
+  EXPECT_EQ(armColours, (std::vector<std::uint32_t>{0xC2C0C0, 0xD5CCCC, 0xF6C3C3, 0xE1CECE,
+                                                    0xF6E6E6, 0xF3D3D3}));
+  EXPECT_EQ(RandomSeed, SeedAfter(0, 552));
+  EXPECT_EQ(RandomSeed, 2264312664u);
+}
+
+TEST_F(CrystalTest, ArmColoursArePaleGreyTintedBlue) {
+  DrawCrystal(canvas, 0, 0, 3000, 0, 40, 10, 0, 1, 2, 2, 2, 1, 1.0, 2);
+  ASSERT_EQ(canvas.colours.size(), 6000u);
+  std::uint32_t minRed = 255, maxRed = 0, maxBlue = 0;
+  bool untinted = false;
+  for (std::uint32_t c : canvas.colours) {
+    const std::uint32_t red = c & 0xFF, green = (c >> 8) & 0xFF, blue = (c >> 16) & 0xFF;
+    ASSERT_EQ(c >> 24, 0u);
+    ASSERT_EQ(red, green);
+    ASSERT_GE(blue, red);
+    minRed = std::min(minRed, red);
+    maxRed = std::max(maxRed, red);
+    maxBlue = std::max(maxBlue, blue);
+    untinted = untinted || blue == red;
+  }
+  EXPECT_EQ(minRed, 192u);
+  EXPECT_EQ(maxRed, 239u);
+  EXPECT_EQ(maxBlue, 255u);
+  EXPECT_TRUE(untinted);
+}
+
+TEST_F(CrystalTest, JitterIsDrawnPerPointBeforeThatPointsSubBranchesDepthFirst) {
+  // From seed 0 the jitters come out -2, -2, +2, -1, -1. Length 40 in 4 steps gives points at
+  // 10, 20, 30; Period 1 makes point 2 sprout full sub-branches (length 40 div Round(2 + 2) = 10,
+  // 2 steps, one point each at 5) and the odd points spikes of 3. Spread 90 keeps it on the axes.
+  DrawBranch(canvas, 100, 100, 0, 90, 40, 4, 1, 1, 2, 2, 3, 1.0, 2, kGrey, kBlue);
+  const std::vector<Segment> expected = {
+      {{100, 100}, {100, 140}, kGrey},  // the branch
+      {{100, 108}, {103, 108}, kBlue},  // point 1 at 10 - 2: spikes right and left
+      {{100, 108}, {97, 108}, kBlue},
+      {{100, 118}, {110, 118}, kBlue},  // point 2 at 20 - 2: first sub-branch, to the right
+      {{107, 118}, {107, 115}, kBlue},  //   its point at 5 + 2: spikes up and down
+      {{107, 118}, {107, 121}, kBlue},
+      {{100, 118}, {90, 118}, kBlue},  // second sub-branch, to the left
+      {{96, 118}, {96, 121}, kBlue},   //   its point at 5 - 1
+      {{96, 118}, {96, 115}, kBlue},
+      {{100, 129}, {103, 129}, kBlue},  // point 3 at 30 - 1
+      {{100, 129}, {97, 129}, kBlue},
+  };
+  EXPECT_EQ(canvas.segments, expected);
+  EXPECT_EQ(RandomSeed, SeedAfter(0, 5));
+}
+
+struct JitterCase {
+  const char* name;
+  std::uint32_t seed;  // chosen so that the next RandomInt(5) gives the jitter
+  int jitter;
+  int length;
+  int steps;
+  int firstStep;
+  int expectedPoint;
+  friend void PrintTo(const JitterCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class JitterBoundsTest : public CrystalTest, public ::testing::WithParamInterface<JitterCase> {};
+
+TEST_P(JitterBoundsTest, PointStaysOnTheBranch) {
+  const JitterCase& c = GetParam();
+  RandomSeed = c.seed;
+  DrawBranch(canvas, 50, 50, 0, 90, c.length, c.steps, c.firstStep, 2, 2, 2, 1, 1.0, 2, kGrey,
+             kGrey);
+  ASSERT_EQ(canvas.segments.size(), 3u);
+  EXPECT_EQ(canvas.segments[1].from, (Point{50, 50 + c.expectedPoint}));
+  EXPECT_EQ(RandomSeed, SeedAfter(c.seed, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jitter, JitterBoundsTest,
+                         ::testing::Values(JitterCase{"BeforeStartRefused", 0, -2, 10, 1, 0, 0},
+                                           JitterCase{"FromStartAccepted", 26, +2, 10, 1, 0, 2},
+                                           JitterCase{"PastEndRefused", 26, +2, 2, 2, 1, 1},
+                                           JitterCase{"OntoEndAccepted", 20, +1, 2, 2, 1, 2},
+                                           JitterCase{"OntoStartAccepted", 7, -1, 2, 2, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SubLengthCase {
+  const char* name;
+  double lengthFactor;
+  int lengthBase;
+  int expectedLength;
+  friend void PrintTo(const SubLengthCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SubBranchLengthTest : public CrystalTest,
+                            public ::testing::WithParamInterface<SubLengthCase> {};
+
+TEST_P(SubBranchLengthTest, LengthDividedByRoundedScaledIndex) {
+  const SubLengthCase& c = GetParam();
+  // Steps 4 from FirstStep 3 with Period 2: the one point, s = 3, sprouts full sub-branches.
+  DrawBranch(canvas, 0, 0, 0, 90, 100, 4, 3, 2, c.lengthBase, 2, 1, c.lengthFactor, 2, kGrey,
+             kGrey);
+  ASSERT_GE(canvas.segments.size(), 2u);
+  const Segment& sub = canvas.segments[1];
+  EXPECT_EQ(sub.to.x - sub.from.x, c.expectedLength);
+  EXPECT_EQ(sub.to.y, sub.from.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Divisor, SubBranchLengthTest,
+    ::testing::Values(
+        // Round(4.5) = 4: the tie goes to even.
+        SubLengthCase{"TieDown", 0.5, 3, 25},
+        // Round(3.5) = 4.
+        SubLengthCase{"TieUp", 0.5, 2, 25},
+        // 3 * (5/6 as a double) + 2 is 4.5000000000000001 in extended precision, which rounds to 5;
+        // in double precision it would be 4.5 and round to 4.
+        SubLengthCase{"ExtendedPrecision", 5.0 / 6, 2, 20}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CrystalTest, BranchWithoutStepsDrawsOnlyItsLineAndDrawsNothingRandom) {
+  DrawBranch(canvas, 10, 20, 90, 30, 7, 0, 1, 2, 2, 2, 1, 1.0, 2, kBlue, kGrey);
+  EXPECT_EQ(canvas.segments, (std::vector<Segment>{{{10, 20}, {17, 20}, kBlue}}));
+  EXPECT_EQ(RandomSeed, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+#include "tick_scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "random_source.h"
+
+namespace {
+
+class CountingCanvas : public CrystalCanvas {
+ public:
+  void SetPenColor(std::uint32_t) override {}
+  void MoveTo(int, int) override {}
+  void LineTo(int, int) override { ++lines; }
+  long lines = 0;
+};
+
+// A saver window as the tick sees it, logging wipes and crystals in the order they happen.
+class FakeHost : public TickHost {
+ public:
+  std::int32_t CrystalCount() override { return count; }
+  std::int32_t CrystalSize() override { return size; }
+  std::int32_t CrystalSizeMinimum() override { return 5; }
+  bool BlackBackground() override { return black; }
+  void WipeBlack() override { log += "B"; }
+  void WipeToScreenBitmap() override { log += "P"; }
+  std::int32_t ClientWidth() override { return width; }
+  std::int32_t ClientHeight() override { return height; }
+  CrystalCanvas& Canvas() override { return canvas; }
+
+  void Ticks(int n) {
+    for (int i = 0; i < n; ++i) {
+      const long before = canvas.lines;
+      RunTick(*this);
+      if (canvas.lines > before) {
+        log += "c";
+      }
+    }
+  }
+
+  std::int32_t count = 50;
+  std::int32_t size = 100;
+  bool black = true;
+  std::int32_t width = 1024;
+  std::int32_t height = 768;
+  CountingCanvas canvas;
+  std::string log;
+};
+
+class TickSchedulerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RandomSeed = 0;
+    DrawnCount = 0;
+  }
+};
+
+TEST(TickIntervalTest, SpeedMapsToMilliseconds) {
+  struct Case {
+    int speed;
+    int interval;
+  };
+  for (const Case c : {Case{1, 961}, Case{13, 481}, Case{24, 41}, Case{25, 1}}) {
+    EXPECT_EQ(TickInterval(c.speed), c.interval) << "speed " << c.speed;
+  }
+}
+
+TEST(SpikeLengthTest, StepsAt20And50) {
+  struct Case {
+    int length;
+    int spike;
+  };
+  for (const Case c :
+       {Case{5, 1}, Case{19, 1}, Case{20, 3}, Case{49, 3}, Case{50, 5}, Case{258, 5}}) {
+    EXPECT_EQ(SpikeLengthFor(c.length), c.spike) << "length " << c.length;
+  }
+}
+
+struct Span {
+  int lo = 1 << 30;
+  int hi = -(1 << 30);
+  void Add(int v) {
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+};
+
+struct RangeCase {
+  int size;
+  int lengthHi;
+  int stepsHi;
+  friend void PrintTo(const RangeCase& c, std::ostream* os) { *os << "size " << c.size; }
+};
+
+// 5.0 / 5 .. 5.0 / 14 as doubles, folded at compile time: on x87 a division at run time may keep
+// excess precision until it is stored.
+constexpr double kFactors[] = {5.0 / 5,  5.0 / 6,  5.0 / 7,  5.0 / 8,  5.0 / 9,
+                               5.0 / 10, 5.0 / 11, 5.0 / 12, 5.0 / 13, 5.0 / 14};
+
+class ParamRangeTest : public TickSchedulerTest, public ::testing::WithParamInterface<RangeCase> {};
+
+// Over many draws every parameter covers exactly its range, ends included.
+TEST_P(ParamRangeTest, EveryParameterCoversItsRange) {
+  const RangeCase& rc = GetParam();
+  Span x, y, length, arms, base, spread, steps, first, period, lengthBase, stepDivisor, factorDen;
+  for (int i = 0; i < 40000; ++i) {
+    const CrystalParams c = DrawCrystalParams(640, 480, rc.size, 5);
+    x.Add(c.X);
+    y.Add(c.Y);
+    length.Add(c.Length);
+    arms.Add(c.Arms);
+    base.Add(c.BaseAngle);
+    spread.Add(c.Spread);
+    steps.Add(c.Steps);
+    first.Add(c.FirstStep);
+    period.Add(c.Period);
+    lengthBase.Add(c.LengthBase);
+    stepDivisor.Add(c.StepDivisor);
+    const auto factor = std::find(std::begin(kFactors), std::end(kFactors), c.LengthFactor);
+    ASSERT_NE(factor, std::end(kFactors)) << c.LengthFactor;
+    factorDen.Add(static_cast<int>(factor - std::begin(kFactors)) + 5);
+    ASSERT_EQ(c.SpikeLength, SpikeLengthFor(c.Length));
+    ASSERT_EQ(c.Jitter, 2);
+    ASSERT_LE(c.Steps, 9 + std::max(1, c.Length / 20));
+  }
+  auto range = [](const Span& s) { return std::pair{s.lo, s.hi}; };
+  EXPECT_EQ(range(x), std::pair(0, 639));
+  EXPECT_EQ(range(y), std::pair(0, 479));
+  EXPECT_EQ(range(length), std::pair(5, rc.lengthHi));
+  EXPECT_EQ(range(arms), std::pair(6, 9));
+  EXPECT_EQ(range(base), std::pair(0, 89));
+  EXPECT_EQ(range(spread), std::pair(30, 49));
+  EXPECT_EQ(range(steps), std::pair(10, rc.stepsHi));
+  EXPECT_EQ(range(first), std::pair(1, 3));
+  EXPECT_EQ(range(period), std::pair(2, 3));
+  EXPECT_EQ(range(lengthBase), std::pair(2, 4));
+  EXPECT_EQ(range(stepDivisor), std::pair(2, 4));
+  EXPECT_EQ(range(factorDen), std::pair(5, 14));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ParamRangeTest,
+                         ::testing::Values(RangeCase{5, 13, 10}, RangeCase{100, 108, 14},
+                                           RangeCase{250, 258, 21}));
+
+TEST_F(TickSchedulerTest, FirstTicksFromTheStartingSeed) {
+  // 1024 x 768, size 100: the parameters of the first three crystals, and the seed after each
+  // crystal has drawn its colours and jitters (564, 240 and 630 calls after the 12 of the tick).
+  struct Expected {
+    CrystalParams params;
+    std::uint32_t seedAfter;
+  };
+  const Expected expected[] = {
+      {{0, 24, 6, 24, 43, 94, 11, 1, 2, 3, 2, 5, 5.0 / 9, 2}, 355419584u},
+      {{991, 3, 6, 5, 42, 24, 10, 3, 2, 4, 3, 3, 5.0 / 9, 2}, 3662731364u},
+      {{857, 129, 9, 62, 33, 82, 11, 1, 3, 3, 2, 5, 5.0 / 7, 2}, 1489596234u},
+  };
+  FakeHost host;
+  for (int tick = 0; tick < 3; ++tick) {
+    const CrystalParams got = RunTick(host);
+    EXPECT_EQ(got, expected[tick].params) << "tick " << tick + 1;
+    EXPECT_EQ(RandomSeed, expected[tick].seedAfter) << "tick " << tick + 1;
+  }
+}
+
+TEST_F(TickSchedulerTest, CountOneWipesAfterTwoCrystals) {
+  FakeHost host;
+  host.count = 1;
+  host.Ticks(7);
+  EXPECT_EQ(host.log, "ccBccBccBc");
+  EXPECT_EQ(DrawnCount, 1);
+}
+
+TEST_F(TickSchedulerTest, WipeUsesTheBackgroundCheckedAtThatMoment) {
+  FakeHost host;
+  host.count = 2;
+  host.black = false;
+  host.Ticks(4);
+  host.black = true;
+  host.Ticks(3);
+  host.black = false;
+  host.Ticks(4);
+  EXPECT_EQ(host.log, "cccPcccBcccPcc");
+}
+
+TEST_F(TickSchedulerTest, CountReadOnEveryTick) {
+  FakeHost host;
+  host.count = 5;
+  host.Ticks(4);
+  host.count = 1;
+  host.Ticks(1);
+  EXPECT_EQ(host.log, "ccccBc");
+}
+
+TEST_F(TickSchedulerTest, DrawnCountCarriesOverToTheNextRun) {
+  {
+    FakeHost first;
+    first.count = 5;
+    first.Ticks(4);
+    EXPECT_EQ(first.log, "cccc");
+  }
+  // The second run's first screen already holds four crystals, so count 3 wipes at once.
+  FakeHost second;
+  second.count = 3;
+  second.Ticks(5);
+  EXPECT_EQ(second.log, "BccccBc");
+}
+
+}  // namespace
