@@ -8,9 +8,10 @@ foreach(expected "file format pei-i386" "Subsystem[ \t]+00000002")
     message(FATAL_ERROR "${BINARY}: expected '${expected}' in its headers")
   endif()
 endforeach()
-# Resource types in the .rsrc directory: 3 icon, 6 string table, 14 group icon, 16 version, 24 manifest.
-foreach(type 3 6 14 16 24)
-  if(NOT dump MATCHES "Type: ${type}[\r\n]")
-    message(FATAL_ERROR "${BINARY}: no resource of type ${type}")
+# Resource types at the top of the .rsrc tree (objdump indents them by three spaces):
+# 3 icon, 6 string table, 0xe group icon, 0x10 version, 0x18 manifest.
+foreach(type 03 06 0e 10 18)
+  if(NOT dump MATCHES "\n[0-9a-f]+   Entry: ID: 0x0000${type},")
+    message(FATAL_ERROR "${BINARY}: no resource of type 0x${type}")
   endif()
 endforeach()

@@ -1,3 +1,4 @@
+cmake_policy(SET CMP0057 NEW)
 # Fails when BINARY imports a DLL outside the set that ships with every Windows.
 set(allowed KERNEL32.DLL USER32.DLL GDI32.DLL COMCTL32.DLL ADVAPI32.DLL MSVCRT.DLL SHELL32.DLL
     COMDLG32.DLL OLE32.DLL UXTHEME.DLL)
