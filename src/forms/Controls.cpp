@@ -1,0 +1,324 @@
+#include "forms/Controls.h"
+
+#include <commctrl.h>
+
+#include "forms/Application.h"
+#include "forms/Form.h"
+#include "forms/IntText.h"
+#include "forms/Win32Util.h"
+
+namespace forms {
+
+TControl::~TControl() {
+  if (form_) {
+    form_->Unregister(this);
+  }
+  for (HWND window : {extra_, handle_}) {
+    if (window) {
+      RemoveWindowSubclass(window, &TControl::SubclassProc, 0);
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      DestroyWindow(window);
+    }
+  }
+}
+
+bool TControl::Focused() const {
+  return handle_ && GetFocus() == handle_;
+}
+
+void TControl::SetFocus() {
+  if (handle_) {
+    ::SetFocus(handle_);
+  }
+}
+
+TBounds TControl::BoundsRect() const {
+  if (!handle_) {
+    return {};
+  }
+  RECT r;
+  GetWindowRect(handle_, &r);
+  if (extra_) {
+    RECT other;
+    GetWindowRect(extra_, &other);
+    UnionRect(&r, &r, &other);
+  }
+  MapWindowPoints(nullptr, GetParent(handle_), reinterpret_cast<POINT*>(&r), 2);
+  return TBounds{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+std::wstring TControl::Caption() const {
+  return detail::WindowText(handle_);
+}
+
+void TControl::Attach(HWND window) {
+  detail::Verify(SetWindowSubclass(window, &TControl::SubclassProc, 0,
+                                   reinterpret_cast<DWORD_PTR>(this)) != FALSE);
+}
+
+void TControl::WindowGone(HWND window) {
+  if (window == handle_) {
+    handle_ = nullptr;
+  }
+  if (window == extra_) {
+    extra_ = nullptr;
+  }
+}
+
+LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR id, DWORD_PTR self) {
+  auto* control = reinterpret_cast<TControl*>(self);
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(window, &TControl::SubclassProc, id);
+    control->WindowGone(window);
+    return DefSubclassProc(window, message, wParam, lParam);
+  }
+  try {
+    LRESULT result = 0;
+    if (control->ControlMessage(window, message, wParam, lParam, result)) {
+      return result;
+    }
+    result = DefSubclassProc(window, message, wParam, lParam);
+    if (message == WM_SETFOCUS && control->form_) {
+      control->form_->ControlFocused(control);
+    }
+    return result;
+  } catch (const std::exception& e) {
+    Application.ShowException(e);
+    return 0;
+  }
+}
+
+void TButton::Click() {
+  if (OnClick) {
+    const std::function<void()> running = OnClick;  // the handler may replace itself
+    running();
+  }
+}
+
+void TButton::Command(WORD code) {
+  if (code == BN_CLICKED) {
+    Click();
+  }
+}
+
+// The group box paints its frame and caption and passes its children's notifications on to the
+// form, which routes them to the controls' objects.
+LRESULT CALLBACK TGroupBox::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<TGroupBox*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->handle_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<TGroupBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    self->WindowGone(window);
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  try {
+    return self->Message(message, wParam, lParam);
+  } catch (const std::exception& e) {
+    Application.ShowException(e);
+    return 0;
+  }
+}
+
+LRESULT TGroupBox::Message(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (form_ && form_->Route(message, wParam, lParam, result)) {
+    return result;
+  }
+  switch (message) {
+    case WM_SETFONT:
+      font_ = reinterpret_cast<HFONT>(wParam);
+      if (LOWORD(lParam)) {
+        InvalidateRect(handle_, nullptr, TRUE);
+      }
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_);
+    case WM_SETTEXT:
+      result = DefWindowProcW(handle_, message, wParam, lParam);
+      InvalidateRect(handle_, nullptr, TRUE);
+      return result;
+    // Non-zero: erased, to the form's colour.
+    case WM_ERASEBKGND: {
+      RECT client;
+      GetClientRect(handle_, &client);
+      FillRect(reinterpret_cast<HDC>(wParam), &client,
+               form_ ? form_->brush_ : GetSysColorBrush(COLOR_BTNFACE));
+      return 1;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(handle_, &paint);
+      Paint(dc);
+      EndPaint(handle_, &paint);
+      return 0;
+    }
+    default:
+      return DefWindowProcW(handle_, message, wParam, lParam);
+  }
+}
+
+void TGroupBox::Paint(HDC dc) {
+  RECT client;
+  GetClientRect(handle_, &client);
+  HGDIOBJ font = font_ ? static_cast<HGDIOBJ>(font_) : GetStockObject(DEFAULT_GUI_FONT);
+  detail::SelectScope select(dc, font);
+  TEXTMETRICW metrics;
+  GetTextMetricsW(dc, &metrics);
+  RECT frame = client;
+  frame.top += metrics.tmHeight / 2 - 1;
+  DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  const std::wstring caption = Caption();
+  if (caption.empty()) {
+    return;
+  }
+  const int inset = form_ ? MulDiv(8, form_->dpi_, 96) : 8;
+  RECT text{inset, 0, client.right - inset, metrics.tmHeight};
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, ColorToRGB(form_ ? form_->color_ : clBtnFace));
+  SetTextColor(dc, GetSysColor(IsWindowEnabled(handle_) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+  DrawTextW(dc, caption.c_str(), -1, &text, DT_SINGLELINE | DT_LEFT | DT_TOP);
+}
+
+bool TRadioButton::Checked() const {
+  return handle_ && SendMessageW(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void TRadioButton::SetChecked(bool checked) {
+  if (!handle_) {
+    return;
+  }
+  const auto apply = [](HWND window, bool on) {
+    SendMessageW(window, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    SetWindowLongPtrW(window, GWL_STYLE,
+                      on ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP)));
+  };
+  apply(handle_, checked);
+  if (checked && form_) {
+    HWND parent = GetParent(handle_);
+    for (TControl* control : form_->controls_) {
+      auto* other = dynamic_cast<TRadioButton*>(control);
+      if (other && other != this && other->handle_ && GetParent(other->handle_) == parent) {
+        apply(other->handle_, false);
+      }
+    }
+  }
+}
+
+void TRadioButton::Command(WORD code) {
+  if (code == BN_CLICKED) {
+    SetChecked(true);
+  }
+}
+
+int TTrackBar::Min() const {
+  return static_cast<int>(SendMessageW(handle_, TBM_GETRANGEMIN, 0, 0));
+}
+
+int TTrackBar::Max() const {
+  return static_cast<int>(SendMessageW(handle_, TBM_GETRANGEMAX, 0, 0));
+}
+
+int TTrackBar::Position() const {
+  return static_cast<int>(SendMessageW(handle_, TBM_GETPOS, 0, 0));
+}
+
+void TTrackBar::SetPosition(int position) {
+  SendMessageW(handle_, TBM_SETPOS, TRUE, position);
+}
+
+int TSpinEdit::Clamp(long long value) const {
+  if (value > maxValue_) {
+    value = maxValue_;
+  }
+  if (value < minValue_) {
+    value = minValue_;
+  }
+  return static_cast<int>(value);
+}
+
+int TSpinEdit::Value() const {
+  return ParseInteger(Text()).value_or(minValue_);
+}
+
+void TSpinEdit::SetValue(int value) {
+  SetText(std::to_wstring(Clamp(value)));
+}
+
+std::wstring TSpinEdit::Text() const {
+  return detail::WindowText(handle_);
+}
+
+void TSpinEdit::SetText(std::wstring_view text) {
+  if (handle_) {
+    SetWindowTextW(handle_, std::wstring(text).c_str());
+  }
+}
+
+void TSpinEdit::Step(int delta) {
+  SetValue(Clamp(static_cast<long long>(Value()) + delta));
+}
+
+// UDN_DELTAPOS: a press of the buttons; non-zero refuses the buttons' own change of position.
+LRESULT TSpinEdit::Notify(const NMHDR& header) {
+  if (header.code != UDN_DELTAPOS) {
+    return 0;
+  }
+  const auto& change = reinterpret_cast<const NMUPDOWN&>(header);
+  if (handle_ && GetFocus() != handle_) {
+    ::SetFocus(handle_);
+  }
+  if (change.iDelta != 0) {
+    Step(change.iDelta > 0 ? 1 : -1);
+  }
+  return TRUE;
+}
+
+bool TSpinEdit::ControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+  if (window != handle_) {
+    return false;
+  }
+  switch (message) {
+    // A typed character: control characters pass (Backspace, clipboard keys) except Enter,
+    // which belongs to the dialog; of the printable ones only digits, signs and the decimal
+    // separator.
+    case WM_CHAR: {
+      const auto c = static_cast<wchar_t>(wParam);
+      wchar_t separator[4] = L".";
+      GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 4);
+      const bool allowed = (c < L' ' && c != L'\r') || (c >= L'0' && c <= L'9') || c == L'+' ||
+                           c == L'-' || c == separator[0];
+      if (allowed) {
+        return false;
+      }
+      MessageBeep(MB_OK);
+      result = 0;
+      return true;
+    }
+    case WM_KEYDOWN:
+      if (wParam == VK_UP || wParam == VK_DOWN) {
+        Step(wParam == VK_UP ? 1 : -1);
+        result = 0;
+        return true;
+      }
+      return false;
+    // Leaving the field: a number out of range is shown clamped; other text stays as typed.
+    case WM_KILLFOCUS:
+      if (const auto typed = ParseInteger(Text()); typed && Clamp(*typed) != *typed) {
+        SetValue(*typed);
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+}  // namespace forms

@@ -1,0 +1,74 @@
+#include "forms/Timer.h"
+
+#include "forms/Application.h"
+#include "forms/Win32Util.h"
+
+namespace forms {
+namespace {
+
+constexpr wchar_t kTimerClass[] = L"FormsTimerWindow";
+constexpr UINT_PTR kTimerId = 1;
+
+}  // namespace
+
+TTimer::TTimer() {
+  detail::RegisterWindowClass(kTimerClass, &TTimer::WindowProc, 0, nullptr);
+  window_ = CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                            detail::Instance(), this);
+  if (!window_) {
+    throw Exception("Cannot create a timer window");
+  }
+  Restart();
+}
+
+TTimer::~TTimer() {
+  KillTimer(window_, kTimerId);
+  SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  DestroyWindow(window_);
+}
+
+void TTimer::SetInterval(unsigned milliseconds) {
+  interval_ = milliseconds;
+  Restart();
+}
+
+void TTimer::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  Restart();
+}
+
+void TTimer::Restart() {
+  KillTimer(window_, kTimerId);
+  if (enabled_ && interval_ != 0) {
+    if (!SetTimer(window_, kTimerId, interval_, nullptr)) {
+      throw Exception("Not enough timers available");
+    }
+  }
+}
+
+void TTimer::Tick() {
+  // A tick dispatched by a modal loop inside the handler (an error box, say) merges into the
+  // running one.
+  if (ticking_ || !enabled_) {
+    return;
+  }
+  ticking_ = true;
+  Application.Invoke(OnTimer);
+  ticking_ = false;
+}
+
+// WM_TIMER: one tick (the system never queues more than one per timer).
+LRESULT CALLBACK TTimer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<TTimer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self && message == WM_TIMER && wParam == kTimerId) {
+    self->Tick();
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace forms

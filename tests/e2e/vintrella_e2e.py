@@ -1,0 +1,545 @@
+"""End-to-end harness: runs the real Vintrell.scr under Wine on a private Xvfb display.
+
+A Session owns one Xvfb (1024x768x24), the Wine environment of the project's private prefix
+and every process it starts; it stops all of them on every path, also on SIGTERM or SIGINT.
+Waiting is always on a condition with a time-out (a window appears, a process ends, the
+screen's pixels meet a predicate). Screenshots are read as PPM through ImageMagick.
+"""
+
+import argparse
+import ctypes
+import os
+import re
+import select
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import time
+import unittest
+
+SCREEN_W, SCREEN_H = 1024, 768
+DIALOG_CAPTION = "Параметры заставки \"Vintrella\""
+DIALOG_CLIENT = (297, 191)
+REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+
+_PR_SET_PDEATHSIG = 1
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+def _die_with_parent():
+    # A child of ours must not outlive the harness even if the harness is killed outright.
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def wait_for(what, predicate, timeout, interval=0.05):
+    """Polls predicate until it returns a true value and returns that value; fails after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise Timeout(f"timed out after {timeout:.1f} s waiting for {what}")
+        time.sleep(interval)
+
+
+# ---------------------------------------------------------------------------------------------
+# Pictures
+
+
+class Image:
+    """An RGB picture, 8 bits a channel, rows top to bottom."""
+
+    def __init__(self, width, height, rgb):
+        assert len(rgb) == width * height * 3
+        self.width, self.height, self.rgb = width, height, bytes(rgb)
+
+    @classmethod
+    def from_ppm(cls, data):
+        fields, at = [], 0
+        while len(fields) < 4:
+            m = re.compile(rb"\s*(#[^\n]*\n\s*)*(\S+)").match(data, at)
+            if not m:
+                raise ValueError("not a PPM picture")
+            fields.append(m.group(2))
+            at = m.end()
+        magic, width, height, maxval = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
+        if magic != b"P6" or maxval != 255:
+            raise ValueError(f"unexpected PPM header {fields}")
+        at += 1  # the single white space after the header
+        return cls(width, height, data[at : at + width * height * 3])
+
+    @classmethod
+    def filled(cls, width, height, colour):
+        return cls(width, height, bytes(colour) * (width * height))
+
+    def to_ppm(self):
+        return b"P6\n%d %d\n255\n" % (self.width, self.height) + self.rgb
+
+    def save(self, path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        if path.endswith(".ppm"):
+            with open(path, "wb") as f:
+                f.write(self.to_ppm())
+            return
+        subprocess.run(["convert", "ppm:-", path], input=self.to_ppm(), check=True)
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.rgb[i : i + 3])
+
+    def crop(self, x, y, w, h):
+        rows = [self.rgb[((y + r) * self.width + x) * 3 : ((y + r) * self.width + x + w) * 3] for r in range(h)]
+        return Image(w, h, b"".join(rows))
+
+    def __eq__(self, other):
+        return isinstance(other, Image) and (self.width, self.height, self.rgb) == (other.width, other.height, other.rgb)
+
+    def _nonzero_pixels(self, data):
+        found = set()
+        for m in re.finditer(rb"[^\x00]+", data):
+            found.update(range(m.start() // 3, (m.end() - 1) // 3 + 1))
+        return found
+
+    def differing(self, other):
+        """Indices (y * width + x) of the pixels that differ between two pictures of one size."""
+        assert (self.width, self.height) == (other.width, other.height)
+        n = len(self.rgb)
+        x = int.from_bytes(self.rgb, "big") ^ int.from_bytes(other.rgb, "big")
+        return self._nonzero_pixels(x.to_bytes(n, "big"))
+
+    def not_colour(self, colour):
+        """Indices of the pixels whose colour is not the given one."""
+        if tuple(colour) == (0, 0, 0):
+            return self._nonzero_pixels(self.rgb)
+        return self.differing(Image.filled(self.width, self.height, colour))
+
+    def colour_at(self, index):
+        return tuple(self.rgb[index * 3 : index * 3 + 3])
+
+    def xy(self, index):
+        return index % self.width, index // self.width
+
+
+def pattern_picture(seed=0):
+    """A full-screen picture that cannot be mistaken for a crystal pixel nor for black: 32x32
+    blocks of distinct colours, red always even and green always odd (never red = green)."""
+    row_blocks = []
+    for by in range(SCREEN_H // 32):
+        row = bytearray()
+        for bx in range(SCREEN_W // 32):
+            r = (40 + 6 * bx + 10 * seed) % 250 & ~1
+            g = (41 + 8 * by + 4 * bx) % 250 | 1
+            b = (60 + 12 * ((bx + 2 * by + seed) % 16)) % 256
+            row += bytes((r, g, b)) * 32
+        row_blocks.append(bytes(row) * 32)
+    return Image(SCREEN_W, SCREEN_H, b"".join(row_blocks))
+
+
+def is_crystal_colour(rgb):
+    r, g, b = rgb
+    return r == g and 192 <= r <= 239 and r <= b <= 255
+
+
+# ---------------------------------------------------------------------------------------------
+# Processes
+
+
+class WineProcess:
+    """One Windows process started through wine; the Popen's pid is the Windows process itself."""
+
+    def __init__(self, popen, args, log_path):
+        self.popen, self.args, self.log_path = popen, args, log_path
+
+    def running(self):
+        return self.popen.poll() is None
+
+    def wait_exit(self, timeout):
+        """Waits for the process to end and returns its exit code; fails if it is still running."""
+        try:
+            return self.popen.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Timeout(f"{' '.join(self.args)} still running after {timeout:.1f} s") from None
+
+    def kill(self):
+        if self.running():
+            try:
+                os.killpg(self.popen.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        try:
+            self.popen.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            pass
+
+
+class Session:
+    """A private Xvfb, the Wine environment and the processes of one end-to-end test."""
+
+    def __init__(self, name, exe, state, artifacts, keep_artifacts=False):
+        self.name = name
+        self.exe = os.path.abspath(exe) if exe else None
+        self.state = os.path.abspath(state)
+        self.prefix = os.path.join(self.state, "prefix")
+        self.artifacts = os.path.abspath(artifacts)
+        self.keep_artifacts = keep_artifacts
+        self.display = None
+        self.xvfb = None
+        self.processes = []
+        self.owns_wineserver = False
+        self.env = None
+        self.case = "session"
+        self.launched = 0
+        self.root_picture = None
+        self.text_extent_exe = None
+
+    # -- life ----------------------------------------------------------------------------------
+
+    def __enter__(self):
+        shutil.rmtree(self.artifacts, ignore_errors=True)
+        os.makedirs(self.artifacts, exist_ok=True)
+        try:
+            self._ensure_prefix()
+            self._start_xvfb()
+            self.env = dict(os.environ, DISPLAY=self.display, WINEPREFIX=self.prefix, WINEARCH="win32",
+                            WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+            self.env.pop("XAUTHORITY", None)
+            self._start_wineserver()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        for p in self.processes:
+            p.kill()
+        self.processes = []
+        if self.owns_wineserver:
+            subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=30)
+            self.owns_wineserver = False
+        self.remove_ini()
+        if self.xvfb is not None:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+                self.xvfb.wait()
+            self.xvfb = None
+
+    def _ensure_prefix(self):
+        script = os.path.join(REPO, "scripts", "wine-prefix")
+        subprocess.run([script, self.prefix], check=True, timeout=300)
+
+    def _start_xvfb(self):
+        read_end, write_end = os.pipe()
+        log = open(os.path.join(self.artifacts, "xvfb.log"), "wb")
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log, preexec_fn=_die_with_parent)
+        os.close(write_end)
+        log.close()
+        number = b""
+        deadline = time.monotonic() + 30
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                os.close(read_end)
+                raise RuntimeError("Xvfb did not report its display")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                os.close(read_end)
+                raise RuntimeError("Xvfb ended before it reported its display")
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+
+    def _server_socket(self):
+        st = os.stat(self.prefix)
+        return f"/tmp/.wine-{os.getuid()}/server-{st.st_dev:x}-{st.st_ino:x}/socket"
+
+    def wineserver_running(self):
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            s.connect(self._server_socket())
+            return True
+        except OSError:
+            return False
+        finally:
+            s.close()
+
+    def _start_wineserver(self):
+        # Another test's lingering server would keep its Wine desktop on its own display:
+        # give it the few seconds it takes to end by itself, and share it only if it stays.
+        if self.wineserver_running():
+            try:
+                wait_for("the prefix's previous wineserver to end", lambda: not self.wineserver_running(), 30, 0.2)
+            except Timeout:
+                return
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True, timeout=30)
+        self.owns_wineserver = True
+        # Start Wine's desktop process on our display before the program is timed.
+        warm = subprocess.run(["wine", "cmd", "/c", "exit", "0"], env=self.env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        if warm.returncode != 0:
+            raise RuntimeError(f"wine does not start in {self.prefix} (exit code {warm.returncode})")
+
+    # -- program -------------------------------------------------------------------------------
+
+    def launch(self, *args, program=None):
+        """Starts the program (Vintrell.scr unless another is named) with the given arguments."""
+        program = program or self.exe
+        self.launched += 1
+        log_path = os.path.join(self.artifacts, self.case, f"wine-{self.launched}.log")
+        os.makedirs(os.path.dirname(log_path), exist_ok=True)
+        log = open(log_path, "wb")
+        popen = subprocess.Popen(["wine", program, *args], env=self.env, stdin=subprocess.DEVNULL, stdout=log,
+                                 stderr=subprocess.STDOUT, start_new_session=True, preexec_fn=_die_with_parent)
+        log.close()
+        proc = WineProcess(popen, [os.path.basename(program), *args], log_path)
+        self.processes.append(proc)
+        return proc
+
+    def stop_processes(self):
+        for p in self.processes:
+            p.kill()
+        self.processes = []
+
+    # -- settings file ---------------------------------------------------------------------------
+
+    @property
+    def ini_path(self):
+        return os.path.join(self.prefix, "drive_c", "windows", "Vintrell.ini")
+
+    def write_ini(self, count=50, size=100, speed=25, background=1):
+        lines = ["[Config]", f"Vintrella={count}", f"Size={size}", f"Speed={speed}", f"Background={background}"]
+        with open(self.ini_path, "wb") as f:
+            f.write(("\r\n".join(lines) + "\r\n").encode("ascii"))
+
+    def remove_ini(self):
+        for name in os.listdir(os.path.dirname(self.ini_path)) if os.path.isdir(os.path.dirname(self.ini_path)) else []:
+            if name.lower() == "vintrell.ini":
+                os.remove(os.path.join(os.path.dirname(self.ini_path), name))
+
+    # -- X ---------------------------------------------------------------------------------------
+
+    def x(self, *args, check=True):
+        return subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, capture_output=True, check=check,
+                              timeout=60)
+
+    def xdotool(self, *args):
+        self.x("xdotool", *[str(a) for a in args])
+
+    def grab(self):
+        out = self.x("import", "-display", self.display, "-window", "root", "-depth", "8", "ppm:-").stdout
+        return Image.from_ppm(out)
+
+    def shot(self, label, image=None):
+        """Saves a screenshot (the given one or a fresh one) into this case's artifacts and returns it."""
+        image = image or self.grab()
+        image.save(os.path.join(self.artifacts, self.case, label + ".png"))
+        return image
+
+    def set_root_picture(self, image):
+        """Puts a picture on the root window (the desktop Wine captures) and waits until it shows."""
+        path = os.path.join(self.artifacts, "root.ppm")
+        image.save(path)
+        # ImageMagick's display sets the root background and ends (with status 1 on this system).
+        self.x("display", "-display", self.display, "-window", "root", path, check=False)
+        wait_for("the root picture", lambda: self.grab() == image, 20, 0.1)
+        os.remove(path)
+        self.root_picture = image
+
+    def black_desktop(self):
+        black = Image.filled(SCREEN_W, SCREEN_H, (0, 0, 0))
+        if self.root_picture != black:
+            self.set_root_picture(black)
+
+    def visible_windows(self):
+        """Mapped top-level windows as (id, name, x, y, width, height)."""
+        ids = self.x("xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", "", check=False).stdout.split()
+        root = self._root_id()
+        found = []
+        for wid in ids:
+            if int(wid) == root:
+                continue
+            info = self.x("xwininfo", "-id", wid.decode(), check=False)
+            if info.returncode != 0:
+                continue
+            found.append((int(wid),) + _parse_xwininfo(info.stdout.decode("utf-8", "replace")))
+        return found
+
+    def _root_id(self):
+        if not hasattr(self, "_root"):
+            out = self.x("xwininfo", "-root").stdout.decode()
+            self._root = int(re.search(r"Window id: (0x[0-9a-f]+)", out).group(1), 16)
+        return self._root
+
+    def find_window(self, name_part):
+        for w in self.visible_windows():
+            if name_part in w[1]:
+                return w
+        return None
+
+    def wait_window(self, name_part, timeout=30):
+        return wait_for(f"a window named like {name_part!r}", lambda: self.find_window(name_part), timeout, 0.1)
+
+    def covering_window(self):
+        """The mapped window that covers the whole screen, if any."""
+        for w in self.visible_windows():
+            if w[2:] == (0, 0, SCREEN_W, SCREEN_H):
+                return w
+        return None
+
+    def mouse_to(self, x, y):
+        self.xdotool("mousemove", x, y)
+        wait_for(f"the pointer at ({x}, {y})", lambda: self.pointer() == (x, y), 10)
+
+    def pointer(self):
+        out = self.x("xdotool", "getmouselocation", "--shell").stdout.decode()
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"])
+
+    # -- waiting on the screen -------------------------------------------------------------------
+
+    def wait_screen(self, what, predicate, timeout, interval=0.05):
+        """Polls screenshots until predicate(image) holds; keeps the last one if it never does."""
+        last = [None]
+
+        def check():
+            last[0] = self.grab()
+            return last[0] if predicate(last[0]) else None
+
+        try:
+            return wait_for(what, check, timeout, interval)
+        except Timeout:
+            if last[0] is not None:
+                self.shot("timeout-" + re.sub(r"\W+", "-", what).strip("-")[:60], last[0])
+            raise
+
+    def wait_change(self, reference, timeout, what="the screen to change"):
+        return self.wait_screen(what, lambda img: img != reference, timeout)
+
+    def wait_black(self, timeout=30):
+        return self.wait_screen("a black screen", lambda img: not img.not_colour((0, 0, 0)), timeout)
+
+    def wait_stable(self, settle=0.25, timeout=20):
+        """Waits until two screenshots `settle` seconds apart are equal, and returns that picture."""
+        previous = [self.grab()]
+
+        def check():
+            time.sleep(settle)
+            current = self.grab()
+            same = current == previous[0]
+            previous[0] = current
+            return current if same else None
+
+        return wait_for("the screen to hold still", check, timeout, 0)
+
+
+def _parse_xwininfo(text):
+    m = re.search(r'Window id: 0x[0-9a-f]+ "(.*)"\s*$', text, re.M)
+    name = m.group(1) if m else ""
+
+    def field(label):
+        return int(re.search(label + r":\s*(-?\d+)", text).group(1))
+
+    return name, field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")
+
+
+# ---------------------------------------------------------------------------------------------
+# Test cases and the runner
+
+
+class SessionTestCase(unittest.TestCase):
+    """A test case on the module's Session: each case starts clean (no settings file, the pointer
+    in the middle of the screen, a black desktop) and stops what it started, also on failure."""
+
+    session = None
+    maxDiff = None
+
+    def setUp(self):
+        s = self.session
+        s.case = self.id().split(".", 1)[-1]
+        s.stop_processes()
+        s.remove_ini()
+        s.mouse_to(SCREEN_W // 2, SCREEN_H // 2)
+        s.black_desktop()
+        self.addCleanup(s.remove_ini)
+        self.addCleanup(s.stop_processes)
+
+    def launch(self, *args):
+        return self.session.launch(*args)
+
+    def assert_exits_zero(self, proc, timeout, what):
+        code = proc.wait_exit(timeout)
+        self.assertEqual(code, 0, f"exit code of {what}")
+
+    def start_saver(self, timeout=30):
+        """Starts "/S" and waits until it covers the screen; returns the process."""
+        proc = self.launch("/S")
+        wait_for("the saver window to cover the screen", lambda: self.session.covering_window() or not proc.running(),
+                 timeout, 0.1)
+        self.assertTrue(proc.running(), "the saver ended by itself")
+        return proc
+
+    def dismiss_with_key(self, proc, what="the saver"):
+        self.session.xdotool("key", "x")
+        self.assert_exits_zero(proc, 20, what + " dismissed by a key")
+
+
+def run(description):
+    """Parses the common arguments, opens the Session and runs the calling script's test cases."""
+    name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--exe", default=os.path.join(REPO, "build", "windows", "src", "Vintrell.scr"))
+    parser.add_argument("--state", default=os.environ.get("VINTRELLA_WINE_STATE",
+                                                          os.path.join(REPO, "build", "windows", "wine")),
+                        help="the Wine state folder; its prefix/ is the Wine prefix")
+    parser.add_argument("--text-extent",
+                        default=os.path.join(REPO, "build", "windows", "tests", "e2e", "vintrella_e2e_text_extent.exe"),
+                        help="the helper that measures texts in the dialog's font (vintrella_e2e_text_extent.exe)")
+    parser.add_argument("--artifacts", default=os.path.join(REPO, "build", "windows", "e2e-artifacts", name))
+    parser.add_argument("--keep", action="store_true", default=bool(os.environ.get("VINTRELLA_E2E_KEEP")),
+                        help="keep the screenshots also when every case passes")
+    parser.add_argument("cases", nargs="*", help="test cases, as Class or Class.test_name (default: all)")
+    args = parser.parse_args()
+
+    def interrupted(signum, frame):
+        raise KeyboardInterrupt(f"signal {signum}")
+
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        signal.signal(sig, interrupted)
+
+    if not os.path.exists(args.exe):
+        print(f"{name}: {args.exe} does not exist", file=sys.stderr)
+        return 1
+    module = sys.modules["__main__"]
+    loader = unittest.TestLoader()
+    suite = loader.loadTestsFromNames(args.cases, module) if args.cases else loader.loadTestsFromModule(module)
+    session = Session(name, args.exe, args.state, args.artifacts, args.keep)
+    session.text_extent_exe = args.text_extent
+    ok = False
+    try:
+        with session:
+            SessionTestCase.session = session
+            result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+            ok = result.wasSuccessful()
+    except KeyboardInterrupt as e:
+        print(f"{name}: interrupted ({e})", file=sys.stderr)
+    finally:
+        if ok and not session.keep_artifacts:
+            shutil.rmtree(args.artifacts, ignore_errors=True)
+        elif not ok:
+            print(f"{name}: screenshots and logs kept in {args.artifacts}")
+    return 0 if ok else 1

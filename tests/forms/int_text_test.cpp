@@ -1,0 +1,80 @@
+// Integer text rules: signed decimal, "$" and "0x" hexadecimal, everything else refused.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "forms/IntText.h"
+
+namespace {
+
+struct Case {
+  const char* text;
+  std::optional<std::int32_t> value;
+};
+
+const Case kCases[] = {
+    {"0", 0},
+    {"42", 42},
+    {"-42", -42},
+    {"+42", 42},
+    {"007", 7},
+    {"0x20", 32},
+    {"0X1f", 31},
+    {"0xABCDEF", 0xABCDEF},
+    {"$20", 32},
+    {"$ff", 255},
+    {"-$10", -16},
+    {"-0x10", -16},
+    {"2147483647", std::numeric_limits<std::int32_t>::max()},
+    {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+    {"0x7fffffff", std::numeric_limits<std::int32_t>::max()},
+    {"-0x80000000", std::numeric_limits<std::int32_t>::min()},
+    {"2147483648", std::nullopt},
+    {"-2147483649", std::nullopt},
+    {"0x80000000", std::nullopt},
+    {"99999999999999999999999", std::nullopt},
+    {"", std::nullopt},
+    {"-", std::nullopt},
+    {"+", std::nullopt},
+    {"0x", std::nullopt},
+    {"0X", std::nullopt},
+    {"$", std::nullopt},
+    {"12abc", std::nullopt},
+    {"abc", std::nullopt},
+    {"1.5", std::nullopt},
+    {"1,5", std::nullopt},
+    {" 5", std::nullopt},
+    {"5 ", std::nullopt},
+    {"--5", std::nullopt},
+    {"0x-5", std::nullopt},
+    {"$$1", std::nullopt},
+    {"0x1g", std::nullopt},
+    {"1e3", std::nullopt},
+    {"\xD0\xA7", std::nullopt},  // a Cyrillic letter in UTF-8
+};
+
+class ParseIntegerTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ParseIntegerTest, NarrowAndWideTextAgree) {
+  const Case& c = GetParam();
+  EXPECT_EQ(forms::ParseInteger(std::string_view(c.text)), c.value);
+  const std::string narrow(c.text);
+  std::wstring wide;
+  for (unsigned char ch : narrow) {
+    wide.push_back(static_cast<wchar_t>(ch));
+  }
+  EXPECT_EQ(forms::ParseInteger(std::wstring_view(wide)), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ParseIntegerTest, ::testing::ValuesIn(kCases));
+
+TEST(ParseIntegerWideTest, NonAsciiDigitsAreNotDigits) {
+  EXPECT_EQ(forms::ParseInteger(std::wstring_view(L"\u0661\u0662")), std::nullopt);  // Arabic-Indic
+  EXPECT_EQ(forms::ParseInteger(std::wstring_view(L"\uFF11")), std::nullopt);        // full-width 1
+  EXPECT_EQ(forms::ParseInteger(std::wstring_view(L"\u0430")), std::nullopt);        // Cyrillic a
+}
+
+}  // namespace
