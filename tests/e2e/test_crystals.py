@@ -4,7 +4,8 @@
 import math
 import sys
 
-import vintrella_e2e as e2e
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import vintrella_e2e as e2e  # noqa: E402
 
 BLACK = (0, 0, 0)
 

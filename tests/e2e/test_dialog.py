@@ -4,7 +4,8 @@
 import subprocess
 import sys
 
-import vintrella_e2e as e2e
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import vintrella_e2e as e2e  # noqa: E402
 
 # Boxes (left, top, width, height) in the dialog's client area, the parent group box's offset added.
 LABELS = [
@@ -130,37 +131,47 @@ class Dialog(e2e.SessionTestCase):
         proc, window, before = self.open_dialog()
         s.shot("before", before)
         origin = self.client_origin(window)
-        _, _, x, y, w, h = window
-        settings = (origin[0], origin[1], BUTTON_COLUMN, e2e.DIALOG_CLIENT[1])
-        # What the saver should show: the screen as it stands, but for the title bar (the dialog is
-        # no longer the active window when the desktop is captured) and the buttons column (the
-        # focus has moved to "Тест...").
+        _, _, x, y, w, _ = window
+
+        def click(box):
+            bx, by, bw, bh = self.on_screen(origin, box)
+            s.mouse_to(bx + bw // 2, by + bh // 2)
+            s.xdotool("click", 1)
+
+        def run_and_dismiss(label, expected_background, aside):
+            click(BUTTONS[2][1])
+            e2e.wait_for("the saver to cover the screen", s.covering_window, 20, 0.1)
+            covered = s.shot(label)
+            wrong = [i for i in covered.differing(expected_background) - aside
+                     if not e2e.is_crystal_colour(covered.colour_at(i))]
+            self.assertEqual(len(wrong), 0, f"{label}: neither the expected background nor crystals")
+            s.xdotool("key", "x")
+            e2e.wait_for("the saver to go", lambda: not s.covering_window(), 20, 0.1)
+            self.assertTrue(proc.running(), "the program ended with the saver")
+            shown = s.find_window(e2e.DIALOG_CAPTION)
+            self.assertIsNotNone(shown, "the dialog is gone")
+            self.assertEqual(shown[2:], window[2:], "the dialog moved")
+            return s.wait_stable()
+
+        # The saver over the screen as it was, but for the dialog's title bar (no longer the
+        # active window when the desktop is captured) and its buttons (the focus is on "Тест...").
         aside = set()
         for yy in range(y, origin[1] + e2e.DIALOG_CLIENT[1]):
             left = x if yy < origin[1] else origin[0] + BUTTON_COLUMN
             aside.update(range(yy * e2e.SCREEN_W + left, yy * e2e.SCREEN_W + x + w))
-        tx, ty, tw, th = self.on_screen(origin, BUTTONS[2][1])
-        for round_ in (1, 2):
-            with self.subTest(round=round_):
-                s.mouse_to(tx + tw // 2, ty + th // 2)
-                s.xdotool("click", 1)
-                e2e.wait_for("the saver to cover the screen", s.covering_window, 20, 0.1)
-                covered = s.shot(f"saver-{round_}")
-                wrong = [i for i in covered.differing(before) - aside
-                         if not e2e.is_crystal_colour(covered.colour_at(i))]
-                self.assertEqual(len(wrong), 0, "the saver does not show the screen as it was")
-                s.xdotool("key", "x")
-                e2e.wait_for("the saver to go", lambda: not s.covering_window(), 20, 0.1)
-                self.assertTrue(proc.running(), "the program ended with the saver")
-                self.assertEqual(s.find_window(e2e.DIALOG_CAPTION)[2:], window[2:], "the dialog moved or went")
-                after = s.wait_stable()
-                s.shot(f"after-{round_}", after)
-                self.assertEqual(after.crop(*settings), before.crop(*settings),
-                                 "the dialog's settings look different after the saver")
+        after = run_and_dismiss("saver-over-the-screen", before, aside)
+        s.shot("after", after)
+        settings = (origin[0], origin[1], BUTTON_COLUMN, e2e.DIALOG_CLIENT[1])
+        self.assertEqual(after.crop(*settings), before.crop(*settings),
+                         "the dialog's settings look different after the saver")
+
+        # A choice made in the dialog and not saved applies to the next run; Esc then drops it.
+        click(RADIOS[0][1])
+        run_and_dismiss("saver-on-black", e2e.Image.filled(e2e.SCREEN_W, e2e.SCREEN_H, (0, 0, 0)), set())
         s.xdotool("key", "Escape")
         self.assert_exits_zero(proc, 20, "the dialog closed with Esc")
         with open(s.ini_path, "rb") as f:
-            self.assertEqual(f.read(), stored, "Esc after \"Тест...\" changed the settings file")
+            self.assertEqual(f.read(), stored, "the settings file changed without \"OK\"")
 
 
 if __name__ == "__main__":

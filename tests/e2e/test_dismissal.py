@@ -3,7 +3,8 @@
 
 import sys
 
-import vintrella_e2e as e2e
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import vintrella_e2e as e2e  # noqa: E402
 
 START = (500, 400)
 

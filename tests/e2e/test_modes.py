@@ -4,7 +4,8 @@
 import sys
 import time
 
-import vintrella_e2e as e2e
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import vintrella_e2e as e2e  # noqa: E402
 
 # What each switch brings up: the saver covering the screen, the settings dialog, or nothing.
 SWITCHES = [
@@ -27,12 +28,15 @@ SECOND_COPIES = [["/S"], ["/C"], []]
 
 
 class Switches(e2e.SessionTestCase):
-    def check_nothing_shows(self, proc):
+    def check_nothing_shows(self, proc, label):
         # It must end at once; until it does, the (black) screen stays untouched.
         deadline = time.monotonic() + 20
         while proc.running() and time.monotonic() < deadline:
             img = self.session.grab()
-            self.assertFalse(img.not_colour((0, 0, 0)), "something was drawn on the screen")
+            drawn = img.not_colour((0, 0, 0))
+            if drawn:
+                self.session.shot(label, img)
+            self.assertEqual(len(drawn), 0, "pixels drawn on the screen")
         self.assert_exits_zero(proc, 1, "a copy that shows nothing")
         self.assertEqual(self.session.visible_windows(), [])
 
@@ -47,22 +51,18 @@ class Switches(e2e.SessionTestCase):
 
     def check_saver(self, proc, label):
         s = self.session
-        wait_cover = lambda: s.covering_window() or not proc.running()
-        e2e.wait_for("the saver to cover the screen", wait_cover, 30, 0.1)
-        self.assertTrue(proc.running(), "the saver ended by itself")
+        self.wait_saver(proc)
         s.shot(label)
         self.assertIsNone(s.find_window(e2e.DIALOG_CAPTION), "the dialog shows in saver mode")
         self.dismiss_with_key(proc)
         self.assertIsNone(s.covering_window(), "the saver window stays after the program ended")
 
     def test_each_switch(self):
+        check = {"none": self.check_nothing_shows, "dialog": self.check_dialog, "saver": self.check_saver}
         for n, (args, expected) in enumerate(SWITCHES, 1):
             with self.subTest(args=args, expected=expected):
-                label = f"switch-{n:02d}"
-                proc = self.launch(*args)
                 try:
-                    {"none": self.check_nothing_shows, "dialog": self.check_dialog,
-                     "saver": self.check_saver}[expected](*((proc,) if expected == "none" else (proc, label)))
+                    check[expected](self.launch(*args), f"switch-{n:02d}")
                 finally:
                     self.session.stop_processes()
 

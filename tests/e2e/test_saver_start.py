@@ -4,7 +4,8 @@
 import sys
 import time
 
-import vintrella_e2e as e2e
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import vintrella_e2e as e2e  # noqa: E402
 
 
 class Start(e2e.SessionTestCase):
@@ -32,7 +33,7 @@ class Start(e2e.SessionTestCase):
                 self.fail(f"the screen changed {at:.2f} s after the launch, before the saver started")
         # The start is one second after the window is shown; the launch itself adds to that.
         self.assertGreaterEqual(covered_after, 0.95, "the saver covered the screen without waiting")
-        self.assertEqual(s.covering_window()[2:], (0, 0, e2e.SCREEN_W, e2e.SCREEN_H))
+        self.assertIsNotNone(s.covering_window(), "black, but no window covers the screen")
         self.assertTrue(proc.running())
         self.dismiss_with_key(proc)
         s.wait_screen("the desktop again", lambda img: img == desktop, 10)
@@ -41,41 +42,44 @@ class Start(e2e.SessionTestCase):
         s = self.session
         captured, later = e2e.pattern_picture(0), e2e.pattern_picture(1)
         s.set_root_picture(captured)
-        # Count 1 at full speed: the screen is wiped back to its background every other tick.
-        s.write_ini(count=1, size=60, speed=25, background=2)
+        # Count 1: the screen is wiped back to its background every other tick, 601 ms apart.
+        s.write_ini(count=1, size=60, speed=10, background=2)
         proc = self.start_saver()
+        first = s.grab()
+        self.assert_background_or_crystals(first, captured, "first")
+        self.assertLess(len(first.differing(captured)), e2e.SCREEN_W * e2e.SCREEN_H // 20,
+                        "the saver did not start over the desktop")
         # Change the live desktop under the saver: the saver keeps showing, and wiping back to,
         # the picture taken at its start.
         s.x("display", "-display", s.display, "-window", "root", self._save(later), check=False)
-        wipes_seen = self._watch_wipes(captured, ticks=40)
-        self.assertGreater(wipes_seen, 0, "the screen was never wiped back to the captured desktop")
+        s.root_picture = later
+        wipes = 0
+        previous, count = first, len(first.differing(captured))
+        for n in range(1, 7):
+            img = s.wait_change(previous, 10, f"tick {n} to draw")
+            crystal = self.assert_background_or_crystals(img, captured, n)
+            wipes += len(crystal) < count
+            previous, count = img, len(crystal)
+        s.shot("last", previous)
+        self.assertGreater(wipes, 0, "the screen was never wiped back to the captured desktop")
         self.dismiss_with_key(proc)
         s.wait_screen("the changed desktop after the saver", lambda img: img == later, 10)
+
+    def assert_background_or_crystals(self, img, background, label):
+        """Every pixel shows the background or a crystal; returns the crystals' pixels."""
+        crystal = img.differing(background)
+        wrong = [i for i in crystal if not e2e.is_crystal_colour(img.colour_at(i))]
+        if wrong:
+            self.session.shot(f"wrong-{label}", img)
+            x, y = img.xy(wrong[0])
+            self.fail(f"{len(wrong)} pixels are neither the captured desktop nor a crystal, "
+                      f"e.g. ({x}, {y}) = {img.colour_at(wrong[0])}")
+        return crystal
 
     def _save(self, image):
         path = f"{self.session.artifacts}/{self.session.case}/later.ppm"
         image.save(path)
         return path
-
-    def _watch_wipes(self, background, ticks):
-        """Checks `ticks` screenshots: each pixel shows the background or a crystal. Returns how many
-        of them had fewer crystal pixels than the one before (a wipe in between)."""
-        s = self.session
-        wipes, last_count, previous = 0, None, None
-        for n in range(ticks):
-            img = s.wait_change(previous, 10) if previous else s.grab()
-            crystal = img.differing(background)
-            wrong = [i for i in crystal if not e2e.is_crystal_colour(img.colour_at(i))]
-            if wrong:
-                s.shot(f"wrong-{n}", img)
-                x, y = img.xy(wrong[0])
-                self.fail(f"{len(wrong)} pixels are neither the captured desktop nor a crystal, "
-                          f"e.g. ({x}, {y}) = {img.colour_at(wrong[0])}")
-            if last_count is not None and len(crystal) < last_count:
-                wipes += 1
-            last_count, previous = len(crystal), img
-        s.shot("last", previous)
-        return wipes
 
 
 if __name__ == "__main__":

@@ -99,7 +99,8 @@ class Image:
         return Image(w, h, b"".join(rows))
 
     def __eq__(self, other):
-        return isinstance(other, Image) and (self.width, self.height, self.rgb) == (other.width, other.height, other.rgb)
+        same_size = isinstance(other, Image) and (self.width, self.height) == (other.width, other.height)
+        return same_size and self.rgb == other.rgb
 
     def _nonzero_pixels(self, data):
         found = set()
@@ -129,7 +130,8 @@ class Image:
 
 def pattern_picture(seed=0):
     """A full-screen picture that cannot be mistaken for a crystal pixel nor for black: 32x32
-    blocks of distinct colours, red always even and green always odd (never red = green)."""
+    blocks of varied colours, red always even and green always odd (never red = green). Pictures
+    of two seeds differ in every pixel."""
     row_blocks = []
     for by in range(SCREEN_H // 32):
         row = bytearray()
@@ -198,6 +200,7 @@ class Session:
         self.launched = 0
         self.root_picture = None
         self.text_extent_exe = None
+        self._root = None
 
     # -- life ----------------------------------------------------------------------------------
 
@@ -244,8 +247,11 @@ class Session:
     def _start_xvfb(self):
         read_end, write_end = os.pipe()
         log = open(os.path.join(self.artifacts, "xvfb.log"), "wb")
+        # -noreset: otherwise the server resets, and forgets the root picture, whenever its last
+        # client leaves (between two Wine runs, say).
+        screen = f"{SCREEN_W}x{SCREEN_H}x24"
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log, preexec_fn=_die_with_parent)
         os.close(write_end)
         log.close()
@@ -283,10 +289,11 @@ class Session:
         # give it the few seconds it takes to end by itself, and share it only if it stays.
         if self.wineserver_running():
             try:
-                wait_for("the prefix's previous wineserver to end", lambda: not self.wineserver_running(), 30, 0.2)
+                wait_for("the prefix's previous wineserver to end", lambda: not self.wineserver_running(), 45, 0.2)
             except Timeout:
                 return
-        subprocess.run(["wineserver", "-p"], env=self.env, check=True, timeout=30)
+        # It stays up between the runs of a test, and ends by itself if the harness is killed.
+        subprocess.run(["wineserver", "-p30"], env=self.env, check=True, timeout=30)
         self.owns_wineserver = True
         # Start Wine's desktop process on our display before the program is timed.
         warm = subprocess.run(["wine", "cmd", "/c", "exit", "0"], env=self.env, stdin=subprocess.DEVNULL,
@@ -327,9 +334,11 @@ class Session:
             f.write(("\r\n".join(lines) + "\r\n").encode("ascii"))
 
     def remove_ini(self):
-        for name in os.listdir(os.path.dirname(self.ini_path)) if os.path.isdir(os.path.dirname(self.ini_path)) else []:
+        # Wine finds the file whatever the case of its name: remove every spelling of it.
+        folder = os.path.dirname(self.ini_path)
+        for name in os.listdir(folder) if os.path.isdir(folder) else []:
             if name.lower() == "vintrell.ini":
-                os.remove(os.path.join(os.path.dirname(self.ini_path), name))
+                os.remove(os.path.join(folder, name))
 
     # -- X ---------------------------------------------------------------------------------------
 
@@ -380,7 +389,7 @@ class Session:
         return found
 
     def _root_id(self):
-        if not hasattr(self, "_root"):
+        if self._root is None:
             out = self.x("xwininfo", "-root").stdout.decode()
             self._root = int(re.search(r"Window id: (0x[0-9a-f]+)", out).group(1), 16)
         return self._root
@@ -429,9 +438,6 @@ class Session:
 
     def wait_change(self, reference, timeout, what="the screen to change"):
         return self.wait_screen(what, lambda img: img != reference, timeout)
-
-    def wait_black(self, timeout=30):
-        return self.wait_screen("a black screen", lambda img: not img.not_colour((0, 0, 0)), timeout)
 
     def wait_stable(self, settle=0.25, timeout=20):
         """Waits until two screenshots `settle` seconds apart are equal, and returns that picture."""
@@ -485,17 +491,30 @@ class SessionTestCase(unittest.TestCase):
         code = proc.wait_exit(timeout)
         self.assertEqual(code, 0, f"exit code of {what}")
 
-    def start_saver(self, timeout=30):
+    def start_saver(self):
         """Starts "/S" and waits until it covers the screen; returns the process."""
         proc = self.launch("/S")
+        self.wait_saver(proc)
+        return proc
+
+    def wait_saver(self, proc, timeout=30):
         wait_for("the saver window to cover the screen", lambda: self.session.covering_window() or not proc.running(),
                  timeout, 0.1)
         self.assertTrue(proc.running(), "the saver ended by itself")
-        return proc
 
     def dismiss_with_key(self, proc, what="the saver"):
         self.session.xdotool("key", "x")
         self.assert_exits_zero(proc, 20, what + " dismissed by a key")
+
+
+def stop_on_signals():
+    """Turns SIGTERM, SIGHUP and SIGINT into KeyboardInterrupt, so that a Session's cleanup runs."""
+
+    def interrupted(signum, frame):
+        raise KeyboardInterrupt(f"signal {signum}")
+
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        signal.signal(sig, interrupted)
 
 
 def run(description):
@@ -515,12 +534,7 @@ def run(description):
     parser.add_argument("cases", nargs="*", help="test cases, as Class or Class.test_name (default: all)")
     args = parser.parse_args()
 
-    def interrupted(signum, frame):
-        raise KeyboardInterrupt(f"signal {signum}")
-
-    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
-        signal.signal(sig, interrupted)
-
+    stop_on_signals()
     if not os.path.exists(args.exe):
         print(f"{name}: {args.exe} does not exist", file=sys.stderr)
         return 1
