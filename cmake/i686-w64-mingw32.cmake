@@ -7,6 +7,7 @@ set(CMAKE_C_COMPILER ${VINTRELLA_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${VINTRELLA_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${VINTRELLA_MINGW_PREFIX}-windres)
 set(CMAKE_OBJDUMP ${VINTRELLA_MINGW_PREFIX}-objdump)
+set(CMAKE_OBJCOPY ${VINTRELLA_MINGW_PREFIX}-objcopy)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${VINTRELLA_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
@@ -16,10 +17,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Doubles in SSE registers, as on x86-64, so that a double is a double on every build; long double
 # stays the x87 80-bit format that the extended-precision arithmetic relies on.
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+# Each function and datum in its own section, so that the linker drops what nothing calls.
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -ffunction-sections -fdata-sections")
 
 # One self-contained executable: the compiler runtime and winpthread linked in.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--gc-sections")
 
 # Windows programs run under Wine in the project's private prefix.
 get_filename_component(_vintrella_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <vector>
 
 namespace {
@@ -75,19 +77,42 @@ TEST(DirectionOffsetTest, QuarterTurns) {
   }
 }
 
-TEST(DirectionOffsetTest, ThirtyAndSixtyDegreesWithOddLengths) {
-  // With pi at extended precision DegToRad(30) rounds to 0.52359877559829893, whose sine is exactly
-  // 0.5, so sin 30 * odd lengths are true ties (to even: 1.5 -> 2, 2.5 -> 2, 3.5 -> 4), while
-  // DegToRad(60) gives a cosine a shade under 0.5 (0.49999999999999989): 3.4999... -> 3.
+TEST(DirectionOffsetTest, SineAndCosineStayExtended) {
+  // DegToRad(30) is a shade above pi/6, so its extended sine is 0.5 + 4.6e-17: times 5 that is
+  // 2.5000000000000002 and rounds to 3. A sine rounded to double is exactly 0.5, and 2.5 would
+  // round to even, 2. Cosines of the same angles are no ties.
   struct Case {
     std::int32_t degrees;
     std::int32_t length;
     Offset expected;
   };
-  for (const Case& c : {Case{30, 5, {2, 4}}, Case{30, 7, {4, 6}}, Case{30, 3, {2, 3}},
-                        Case{60, 7, {6, 3}}, Case{60, 5, {4, 2}}, Case{60, 1, {1, 0}}}) {
+  for (const Case& c : {Case{30, 1, {1, 1}}, Case{30, 5, {3, 4}}, Case{30, 9, {5, 8}},
+                        Case{-30, 5, {-3, 4}}, Case{390, 5, {3, 4}}, Case{-870, 3, {-1, -3}},
+                        Case{-870, 7, {-3, -6}}, Case{60, 7, {6, 3}}, Case{60, 5, {4, 2}}}) {
     EXPECT_EQ(DirectionOffset(c.degrees, c.length), c.expected)
         << c.degrees << " deg, length " << c.length;
+  }
+  // The difference the double sine would make, pinned.
+  const long double doubleSine = std::sin(DegToRad(30));
+  EXPECT_EQ(RoundHalfEven(doubleSine * 5), 2);
+}
+
+TEST(DirectionOffsetTest, EveryReachableAngleAndLengthMatchesTheLibrarySine) {
+  // Angles from -1080 to 1440 degrees cover every direction a crystal's branches can take, and
+  // lengths up to 300 every branch. The library's extended sine is computed independently of the
+  // x87 instruction (it may differ in the last bits near multiples of pi), yet every offset must
+  // come out the same.
+  for (std::int32_t degrees = -1080; degrees <= 1440; ++degrees) {
+    const long double radians = DegToRad(degrees);
+    const long double sine = std::sin(radians);
+    const long double cosine = std::cos(radians);
+    const ExtendedSinCos direction = SinCosOf(DegToRad(degrees));
+    for (std::int32_t length = 0; length <= 300; ++length) {
+      const Offset direct{static_cast<std::int32_t>(RoundHalfEven(sine * length)),
+                          static_cast<std::int32_t>(RoundHalfEven(cosine * length))};
+      ASSERT_EQ(DirectionOffset(degrees, length), direct) << degrees << " deg, " << length;
+      ASSERT_EQ(DirectionOffset(direction, length), direct) << degrees << " deg, " << length;
+    }
   }
 }
 

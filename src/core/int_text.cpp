@@ -1,8 +1,8 @@
-#include "forms/IntText.h"
+#include "int_text.h"
 
 #include <limits>
 
-namespace forms {
+
 namespace {
 
 int DigitValue(char32_t c, int base) {
@@ -64,4 +64,25 @@ std::optional<std::int32_t> ParseInteger(std::string_view text) {
   return Parse(text);
 }
 
-}  // namespace forms
+std::wstring IntegerText(std::int32_t value) {
+  // The magnitude in 64 bits, so that the most negative value has one too.
+  std::int64_t magnitude = value;
+  const bool negative = magnitude < 0;
+  if (negative) {
+    magnitude = -magnitude;
+  }
+  wchar_t digits[12];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<wchar_t>(L'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  std::wstring text;
+  if (negative) {
+    text += L'-';
+  }
+  while (n > 0) {
+    text += digits[--n];
+  }
+  return text;
+}

@@ -4,7 +4,7 @@
 
 #include "forms/Application.h"
 #include "forms/Form.h"
-#include "forms/IntText.h"
+#include "int_text.h"
 #include "forms/Win32Util.h"
 
 namespace forms {
@@ -250,7 +250,7 @@ int TSpinEdit::Value() const {
 }
 
 void TSpinEdit::SetValue(int value) {
-  SetText(std::to_wstring(Clamp(value)));
+  SetText(IntegerText(Clamp(value)));
 }
 
 std::wstring TSpinEdit::Text() const {

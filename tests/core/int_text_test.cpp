@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "forms/IntText.h"
+#include "int_text.h"
 
 namespace {
 
@@ -60,21 +60,30 @@ class ParseIntegerTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ParseIntegerTest, NarrowAndWideTextAgree) {
   const Case& c = GetParam();
-  EXPECT_EQ(forms::ParseInteger(std::string_view(c.text)), c.value);
+  EXPECT_EQ(ParseInteger(std::string_view(c.text)), c.value);
   const std::string narrow(c.text);
   std::wstring wide;
   for (unsigned char ch : narrow) {
     wide.push_back(static_cast<wchar_t>(ch));
   }
-  EXPECT_EQ(forms::ParseInteger(std::wstring_view(wide)), c.value);
+  EXPECT_EQ(ParseInteger(std::wstring_view(wide)), c.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ParseIntegerTest, ::testing::ValuesIn(kCases));
 
 TEST(ParseIntegerWideTest, NonAsciiDigitsAreNotDigits) {
-  EXPECT_EQ(forms::ParseInteger(std::wstring_view(L"\u0661\u0662")), std::nullopt);  // Arabic-Indic
-  EXPECT_EQ(forms::ParseInteger(std::wstring_view(L"\uFF11")), std::nullopt);        // full-width 1
-  EXPECT_EQ(forms::ParseInteger(std::wstring_view(L"\u0430")), std::nullopt);        // Cyrillic a
+  EXPECT_EQ(ParseInteger(std::wstring_view(L"\u0661\u0662")), std::nullopt);  // Arabic-Indic
+  EXPECT_EQ(ParseInteger(std::wstring_view(L"\uFF11")), std::nullopt);        // full-width 1
+  EXPECT_EQ(ParseInteger(std::wstring_view(L"\u0430")), std::nullopt);        // Cyrillic a
+}
+
+TEST(IntegerTextTest, WritesSignedDecimalAndReadsBack) {
+  for (std::int32_t value : {0, 7, -7, 42, 500, -2147483647 - 1, 2147483647}) {
+    const std::wstring text = IntegerText(value);
+    EXPECT_EQ(ParseInteger(std::wstring_view(text)), value);
+  }
+  EXPECT_EQ(IntegerText(-2147483647 - 1), L"-2147483648");
+  EXPECT_EQ(IntegerText(100), L"100");
 }
 
 }  // namespace

@@ -26,12 +26,25 @@ std::int64_t RoundHalfEven(long double value) {
   return std::llrintl(value);
 }
 
+ExtendedSinCos SinCosOf(double radians) {
+  // The x87 instruction itself, so that every build gets the same extended results: a library's
+  // sinl may reduce the argument or round differently, and a double sine loses the bits that
+  // decide the ties of Round.
+  long double sine = radians;
+  long double cosine = radians;
+  asm("fsin" : "+t"(sine));
+  asm("fcos" : "+t"(cosine));
+  return {sine, cosine};
+}
+
 Offset DirectionOffset(std::int32_t degrees, std::int32_t length) {
-  const double radians = DegToRad(degrees);
+  return DirectionOffset(SinCosOf(DegToRad(degrees)), length);
+}
+
+Offset DirectionOffset(const ExtendedSinCos& direction, std::int32_t length) {
   const long double n = length;
-  return {
-      static_cast<std::int32_t>(RoundHalfEven(static_cast<long double>(std::sin(radians)) * n)),
-      static_cast<std::int32_t>(RoundHalfEven(static_cast<long double>(std::cos(radians)) * n))};
+  return {static_cast<std::int32_t>(RoundHalfEven(direction.sine * n)),
+          static_cast<std::int32_t>(RoundHalfEven(direction.cosine * n))};
 }
 
 std::int64_t RoundScaled(std::int32_t index, double factor, std::int32_t base) {

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "forms/IntText.h"
+#include "int_text.h"
 #include "forms/Win32Util.h"
 
 namespace forms {
@@ -29,7 +29,7 @@ int TIniFile::ReadInteger(std::wstring_view section, std::wstring_view key,
 }
 
 void TIniFile::WriteInteger(std::wstring_view section, std::wstring_view key, int value) {
-  const std::wstring sectionName(section), keyName(key), text = std::to_wstring(value);
+  const std::wstring sectionName(section), keyName(key), text = IntegerText(value);
   if (!WritePrivateProfileStringW(sectionName.c_str(), keyName.c_str(), text.c_str(),
                                   fileName_.c_str())) {
     throw EIniFileException("Unable to write to " + detail::Narrow(fileName_));

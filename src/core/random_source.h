@@ -22,14 +22,24 @@ double DegToRad(std::int32_t degrees);
 // Nearest integer, exact halves to the even neighbour (the processor's default rounding).
 std::int64_t RoundHalfEven(long double value);
 
-// Offset of the point `length` pixels along `degrees` (0 = down, 90 = right): the sine or cosine of
-// the double angle, times the length in extended precision, rounded half to even.
+// The processor's extended-precision sine and cosine of an angle, never rounded to double.
+struct ExtendedSinCos {
+  long double sine;
+  long double cosine;
+  friend bool operator==(const ExtendedSinCos&, const ExtendedSinCos&) = default;
+};
+ExtendedSinCos SinCosOf(double radians);
+
+// Offset of the point `length` pixels along `degrees` (0 = down, 90 = right): the extended sine or
+// cosine of the double angle, times the length in extended precision, rounded half to even.
 struct Offset {
   std::int32_t dx;
   std::int32_t dy;
   friend bool operator==(const Offset&, const Offset&) = default;
 };
 Offset DirectionOffset(std::int32_t degrees, std::int32_t length);
+// The same for a direction whose sine and cosine are already known.
+Offset DirectionOffset(const ExtendedSinCos& direction, std::int32_t length);
 
 // Round(index * factor + base) in extended precision, the divisor of a sub-branch's length.
 std::int64_t RoundScaled(std::int32_t index, double factor, std::int32_t base);

@@ -22,7 +22,7 @@ import unittest
 SCREEN_W, SCREEN_H = 1024, 768
 DIALOG_CAPTION = "Параметры заставки \"Vintrella\""
 DIALOG_CLIENT = (297, 191)
-REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 
 _PR_SET_PDEATHSIG = 1
 _libc = ctypes.CDLL(None, use_errno=True)
@@ -521,12 +521,12 @@ def run(description):
     """Parses the common arguments, opens the Session and runs the calling script's test cases."""
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
     parser = argparse.ArgumentParser(description=description)
-    parser.add_argument("--exe", default=os.path.join(REPO, "build", "windows", "src", "Vintrell.scr"))
+    parser.add_argument("--exe", default=os.path.join(REPO, "build", "windows", "Vintrell.scr"))
     parser.add_argument("--state", default=os.environ.get("VINTRELLA_WINE_STATE",
                                                           os.path.join(REPO, "build", "windows", "wine")),
                         help="the Wine state folder; its prefix/ is the Wine prefix")
     parser.add_argument("--text-extent",
-                        default=os.path.join(REPO, "build", "windows", "tests", "e2e", "vintrella_e2e_text_extent.exe"),
+                        default=os.path.join(REPO, "build", "windows", "tests", "windows", "e2e", "vintrella_e2e_text_extent.exe"),
                         help="the helper that measures texts in the dialog's font (vintrella_e2e_text_extent.exe)")
     parser.add_argument("--artifacts", default=os.path.join(REPO, "build", "windows", "e2e-artifacts", name))
     parser.add_argument("--keep", action="store_true", default=bool(os.environ.get("VINTRELLA_E2E_KEEP")),
