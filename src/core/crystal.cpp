@@ -18,21 +18,84 @@ std::uint32_t ArmColour(std::uint32_t r, std::uint32_t b) {
 
 }  // namespace
 
+void DrawCrystal(CrystalCanvas& canvas, const CrystalParams& c) {
+  for (std::int32_t i = 1; i <= c.Arms; ++i) {
+    const std::int32_t r = RandomInt(48) + 192;
+    const std::int32_t b = RandomInt(256 - r) + r;
+    const std::uint32_t colour =
+        ArmColour(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(b));
+    // Two separate divisions: the half arm is not at (2i + 1) * 180 div Arms.
+    const std::int32_t a = Div(i * 360, c.Arms) + c.BaseAngle;
+    BranchParams arm{.X = c.X,
+                     .Y = c.Y,
+                     .Angle = a,
+                     .Spread = c.Spread,
+                     .Length = c.Length,
+                     .Steps = c.Steps,
+                     .FirstStep = c.FirstStep,
+                     .Period = c.Period,
+                     .LengthBase = c.LengthBase,
+                     .StepDivisor = c.StepDivisor,
+                     .SpikeLength = c.SpikeLength,
+                     .LengthFactor = c.LengthFactor,
+                     .Jitter = c.Jitter,
+                     .Colour = colour,
+                     .SubColour = colour};
+    DrawBranch(canvas, arm);
+    arm.Angle = a + Div(180, c.Arms);
+    arm.Length = Div(c.Length, 2);
+    DrawBranch(canvas, arm);
+  }
+}
+
 void DrawCrystal(CrystalCanvas& canvas, std::int32_t X, std::int32_t Y, std::int32_t Arms,
                  std::int32_t BaseAngle, std::int32_t Spread, std::int32_t Length,
                  std::int32_t Steps, std::int32_t FirstStep, std::int32_t Period,
                  std::int32_t LengthBase, std::int32_t StepDivisor, std::int32_t SpikeLength,
                  double LengthFactor, std::int32_t Jitter) {
-  for (std::int32_t i = 1; i <= Arms; ++i) {
-    const std::int32_t r = RandomInt(48) + 192;
-    const std::int32_t b = RandomInt(256 - r) + r;
-    const std::uint32_t c = ArmColour(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(b));
-    // Two separate divisions: the half arm is not at (2i + 1) * 180 div Arms.
-    const std::int32_t a = Div(i * 360, Arms) + BaseAngle;
-    DrawBranch(canvas, X, Y, a, Spread, Length, Steps, FirstStep, Period, LengthBase, StepDivisor,
-               SpikeLength, LengthFactor, Jitter, c, c);
-    DrawBranch(canvas, X, Y, a + Div(180, Arms), Spread, Div(Length, 2), Steps, FirstStep, Period,
-               LengthBase, StepDivisor, SpikeLength, LengthFactor, Jitter, c, c);
+  DrawCrystal(canvas, CrystalParams{X, Y, Arms, BaseAngle, Spread, Length, Steps, FirstStep, Period,
+                                    LengthBase, StepDivisor, SpikeLength, LengthFactor, Jitter});
+}
+
+void DrawBranch(CrystalCanvas& canvas, const BranchParams& b) {
+  canvas.SetPenColor(b.Colour);
+  const ExtendedSinCos direction = DirectionOf(b.Angle);
+  const Offset end = DirectionOffset(direction, b.Length);
+  canvas.MoveTo(b.X, b.Y);
+  canvas.LineTo(b.X + end.dx, b.Y + end.dy);
+  if (b.Steps == 0) {
+    return;
+  }
+  // Sub-branches inherit everything but their start, direction, size and colours, and always
+  // start their own subdivision at 1.
+  BranchParams sub = b;
+  sub.FirstStep = 1;
+  sub.Colour = b.SubColour;
+  for (std::int32_t s = b.FirstStep; s <= b.Steps - 1; ++s) {
+    std::int32_t p = Div(Multiply32(b.Length, s), b.Steps);
+    const std::int32_t j = RandomInt(2 * b.Jitter + 1) - b.Jitter;
+    if (0 <= p + j && p + j <= b.Length) {
+      p += j;
+    }
+    const Offset point = DirectionOffset(direction, p);
+    sub.X = b.X + point.dx;
+    sub.Y = b.Y + point.dy;
+
+    sub.Length = b.SpikeLength;
+    sub.Steps = 0;
+    assert(b.Period + 1 != 0);
+    if (Mod(s, b.Period + 1) == 0) {
+      const std::int64_t divisor = RoundScaled(s, b.LengthFactor, b.LengthBase);
+      // At least 2 with the scheduler's ranges: factor > 0 and base >= 2.
+      assert(divisor != 0);
+      assert(b.StepDivisor != 0);
+      sub.Length = static_cast<std::int32_t>(std::int64_t{b.Length} / divisor);
+      sub.Steps = Div(b.Steps, b.StepDivisor);
+    }
+    sub.Angle = b.Angle + b.Spread;
+    DrawBranch(canvas, sub);
+    sub.Angle = b.Angle - b.Spread;
+    DrawBranch(canvas, sub);
   }
 }
 
@@ -41,37 +104,7 @@ void DrawBranch(CrystalCanvas& canvas, std::int32_t X, std::int32_t Y, std::int3
                 std::int32_t FirstStep, std::int32_t Period, std::int32_t LengthBase,
                 std::int32_t StepDivisor, std::int32_t SpikeLength, double LengthFactor,
                 std::int32_t Jitter, std::uint32_t Colour, std::uint32_t SubColour) {
-  canvas.SetPenColor(Colour);
-  const Offset end = DirectionOffset(Angle, Length);
-  canvas.MoveTo(X, Y);
-  canvas.LineTo(X + end.dx, Y + end.dy);
-  if (Steps == 0) {
-    return;
-  }
-  for (std::int32_t s = FirstStep; s <= Steps - 1; ++s) {
-    std::int32_t p = Div(Multiply32(Length, s), Steps);
-    const std::int32_t j = RandomInt(2 * Jitter + 1) - Jitter;
-    if (0 <= p + j && p + j <= Length) {
-      p += j;
-    }
-    const Offset point = DirectionOffset(Angle, p);
-    const std::int32_t bx = X + point.dx;
-    const std::int32_t by = Y + point.dy;
-
-    std::int32_t length = SpikeLength;
-    std::int32_t steps = 0;
-    assert(Period + 1 != 0);
-    if (Mod(s, Period + 1) == 0) {
-      const std::int64_t divisor = RoundScaled(s, LengthFactor, LengthBase);
-      // At least 2 with the scheduler's ranges: factor > 0 and base >= 2.
-      assert(divisor != 0);
-      assert(StepDivisor != 0);
-      length = static_cast<std::int32_t>(std::int64_t{Length} / divisor);
-      steps = Div(Steps, StepDivisor);
-    }
-    DrawBranch(canvas, bx, by, Angle + Spread, Spread, length, steps, 1, Period, LengthBase,
-               StepDivisor, SpikeLength, LengthFactor, Jitter, SubColour, SubColour);
-    DrawBranch(canvas, bx, by, Angle - Spread, Spread, length, steps, 1, Period, LengthBase,
-               StepDivisor, SpikeLength, LengthFactor, Jitter, SubColour, SubColour);
-  }
+  DrawBranch(canvas,
+             BranchParams{X, Y, Angle, Spread, Length, Steps, FirstStep, Period, LengthBase,
+                          StepDivisor, SpikeLength, LengthFactor, Jitter, Colour, SubColour});
 }

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-
 namespace {
 
 int DigitValue(char32_t c, int base) {

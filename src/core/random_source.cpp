@@ -1,5 +1,6 @@
 #include "random_source.h"
 
+#include <array>
 #include <cmath>
 
 std::uint32_t RandomSeed = 0;
@@ -37,8 +38,24 @@ ExtendedSinCos SinCosOf(double radians) {
   return {sine, cosine};
 }
 
+ExtendedSinCos DirectionOf(std::int32_t degrees) {
+  using Table = std::array<ExtendedSinCos, kLastTabledDegree - kFirstTabledDegree + 1>;
+  // Computed once, on first use: a constant of the program, not state.
+  static const Table table = [] {
+    Table t{};
+    for (std::int32_t d = kFirstTabledDegree; d <= kLastTabledDegree; ++d) {
+      t[static_cast<std::size_t>(d - kFirstTabledDegree)] = SinCosOf(DegToRad(d));
+    }
+    return t;
+  }();
+  if (degrees < kFirstTabledDegree || degrees > kLastTabledDegree) {
+    return SinCosOf(DegToRad(degrees));
+  }
+  return table[static_cast<std::size_t>(degrees - kFirstTabledDegree)];
+}
+
 Offset DirectionOffset(std::int32_t degrees, std::int32_t length) {
-  return DirectionOffset(SinCosOf(DegToRad(degrees)), length);
+  return DirectionOffset(DirectionOf(degrees), length);
 }
 
 Offset DirectionOffset(const ExtendedSinCos& direction, std::int32_t length) {

@@ -30,6 +30,12 @@ struct ExtendedSinCos {
 };
 ExtendedSinCos SinCosOf(double radians);
 
+// SinCosOf(DegToRad(degrees)), bit for bit; looked up for the angles a crystal can reach (from
+// kFirstTabledDegree to kLastTabledDegree), computed for any other.
+inline constexpr std::int32_t kFirstTabledDegree = -1080;
+inline constexpr std::int32_t kLastTabledDegree = 1440;
+ExtendedSinCos DirectionOf(std::int32_t degrees);
+
 // Offset of the point `length` pixels along `degrees` (0 = down, 90 = right): the extended sine or
 // cosine of the double angle, times the length in extended precision, rounded half to even.
 struct Offset {

@@ -1,6 +1,7 @@
 #include "tick_scheduler.h"
 
 #include "random_source.h"
+#include "surface_canvas.h"
 
 std::int32_t DrawnCount = 0;
 
@@ -27,22 +28,23 @@ CrystalParams DrawCrystalParams(std::int32_t width, std::int32_t height, std::in
 
 CrystalParams RunTick(TickHost& host) {
   const std::int32_t n = host.CrystalCount();
+  Surface& screen = host.Screen();
+  bool wiped = false;
   if (WipeDue(n, DrawnCount)) {
     if (host.BlackBackground()) {
-      host.WipeBlack();
+      screen.Fill(kBlackPixel);
     } else {
-      host.WipeToScreenBitmap();
+      screen.CopyFrom(host.Picture());
     }
     DrawnCount = 0;
+    wiped = true;
   }
   ++DrawnCount;
-  const std::int32_t width = host.ClientWidth();
-  const std::int32_t height = host.ClientHeight();
   const std::int32_t size = host.CrystalSize();
   const std::int32_t minimum = host.CrystalSizeMinimum();
-  const CrystalParams c = DrawCrystalParams(width, height, size, minimum);
-  DrawCrystal(host.Canvas(), c.X, c.Y, c.Arms, c.BaseAngle, c.Spread, c.Length, c.Steps,
-              c.FirstStep, c.Period, c.LengthBase, c.StepDivisor, c.SpikeLength, c.LengthFactor,
-              c.Jitter);
+  const CrystalParams c = DrawCrystalParams(screen.Width(), screen.Height(), size, minimum);
+  SurfaceCanvas canvas(screen);
+  DrawCrystal(canvas, c);
+  host.Present(wiped ? screen.Bounds() : canvas.Changed());
   return c;
 }

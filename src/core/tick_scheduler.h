@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "crystal.h"
+#include "surface.h"
 
 // Crystals drawn since the last wipe; 0 at program start, carried across runs of the saver.
 extern std::int32_t DrawnCount;
@@ -25,25 +26,6 @@ constexpr std::int32_t SpikeLengthFor(std::int32_t length) {
   return length < 20 ? 1 : length < 50 ? 3 : 5;
 }
 
-// The parameters of one crystal, as DrawCrystal takes them.
-struct CrystalParams {
-  std::int32_t X;
-  std::int32_t Y;
-  std::int32_t Arms;
-  std::int32_t BaseAngle;
-  std::int32_t Spread;
-  std::int32_t Length;
-  std::int32_t Steps;
-  std::int32_t FirstStep;
-  std::int32_t Period;
-  std::int32_t LengthBase;
-  std::int32_t StepDivisor;
-  std::int32_t SpikeLength;
-  double LengthFactor;
-  std::int32_t Jitter;
-  friend bool operator==(const CrystalParams&, const CrystalParams&) = default;
-};
-
 // Draws a crystal's parameters from RandomInt, twelve calls in a fixed order: X, Y, Length, Arms,
 // BaseAngle, Spread, Steps, FirstStep, Period, LengthBase, StepDivisor, LengthFactor.
 // size and minimum are the size field's value and MinValue.
@@ -51,7 +33,7 @@ CrystalParams DrawCrystalParams(std::int32_t width, std::int32_t height, std::in
                                 std::int32_t minimum);
 
 // What a tick needs from the saver window: the live settings, read at the moment they are needed,
-// the two ways of wiping, and the surface to draw on.
+// the picture of what the window shows, and a way to show a changed part of it.
 class TickHost {
  public:
   virtual ~TickHost() = default;
@@ -60,13 +42,15 @@ class TickHost {
   virtual std::int32_t CrystalSize() = 0;         // SizeSpinEdit value
   virtual std::int32_t CrystalSizeMinimum() = 0;  // SizeSpinEdit MinValue
   virtual bool BlackBackground() = 0;             // BlackScrRadioButton checked
-  virtual void WipeBlack() = 0;                   // repaint the window at once (black)
-  virtual void WipeToScreenBitmap() = 0;          // draw ScreenBitmap at (0, 0)
-  virtual std::int32_t ClientWidth() = 0;
-  virtual std::int32_t ClientHeight() = 0;
-  virtual CrystalCanvas& Canvas() = 0;
+  // What the window shows, of its client size; crystals are drawn into it.
+  virtual Surface& Screen() = 0;
+  // The desktop picture captured at this start, which a wipe to "the current screen" puts back.
+  virtual const Surface& Picture() = 0;
+  // Shows the changed part of Screen() on the window.
+  virtual void Present(const PixelRect& changed) = 0;
 };
 
-// One whole tick: the wipe if due, the count, the parameters, the crystal. Returns the crystal's
-// parameters.
+// One whole tick: the wipe if due (the screen reset to black or to the picture), the count, the
+// parameters, the crystal drawn into the screen, and one Present: of the whole screen after a
+// wipe, else of the crystal's bounding box. Returns the crystal's parameters.
 CrystalParams RunTick(TickHost& host);

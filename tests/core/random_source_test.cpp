@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include <vector>
 
@@ -113,6 +114,17 @@ TEST(DirectionOffsetTest, EveryReachableAngleAndLengthMatchesTheLibrarySine) {
       ASSERT_EQ(DirectionOffset(degrees, length), direct) << degrees << " deg, " << length;
       ASSERT_EQ(DirectionOffset(direction, length), direct) << degrees << " deg, " << length;
     }
+  }
+}
+
+TEST(DirectionOfTest, TabledValuesAreTheComputedOnesBitForBit) {
+  for (std::int32_t degrees = kFirstTabledDegree - 5; degrees <= kLastTabledDegree + 5; ++degrees) {
+    const ExtendedSinCos computed = SinCosOf(DegToRad(degrees));
+    const ExtendedSinCos tabled = DirectionOf(degrees);
+    // Compared as numbers and as the 80 bits that hold them.
+    ASSERT_EQ(tabled, computed) << degrees << " deg";
+    ASSERT_EQ(std::memcmp(&tabled.sine, &computed.sine, 10), 0) << degrees << " deg";
+    ASSERT_EQ(std::memcmp(&tabled.cosine, &computed.cosine, 10), 0) << degrees << " deg";
   }
 }
 

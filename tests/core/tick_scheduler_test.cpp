@@ -11,44 +11,63 @@
 
 namespace {
 
-class CountingCanvas : public CrystalCanvas {
- public:
-  void SetPenColor(std::uint32_t) override {}
-  void MoveTo(int, int) override {}
-  void LineTo(int, int) override { ++lines; }
-  long lines = 0;
-};
-
-// A saver window as the tick sees it, logging wipes and crystals in the order they happen.
+// A saver window as the tick sees it, logging wipes (B to black, P to the picture) and crystals
+// (c) in the order they happen. Between ticks its screen is reset to a colour neither wipe uses,
+// so the next tick's wipe shows in the pixels the crystal leaves alone.
 class FakeHost : public TickHost {
  public:
+  static constexpr std::uint32_t kUntouched = 0x00123456;
+  static constexpr std::uint32_t kPicturePixel = 0x00ABCDEF;
+
+  FakeHost() {
+    picture.Fill(kPicturePixel);
+    screen.Fill(kUntouched);
+  }
+
   std::int32_t CrystalCount() override { return count; }
   std::int32_t CrystalSize() override { return size; }
   std::int32_t CrystalSizeMinimum() override { return 5; }
   bool BlackBackground() override { return black; }
-  void WipeBlack() override { log += "B"; }
-  void WipeToScreenBitmap() override { log += "P"; }
-  std::int32_t ClientWidth() override { return width; }
-  std::int32_t ClientHeight() override { return height; }
-  CrystalCanvas& Canvas() override { return canvas; }
+  Surface& Screen() override { return screen; }
+  const Surface& Picture() override { return picture; }
+  void Present(const PixelRect& changed) override { presented.push_back(changed); }
 
   void Ticks(int n) {
     for (int i = 0; i < n; ++i) {
-      const long before = canvas.lines;
+      presented.clear();
       RunTick(*this);
-      if (canvas.lines > before) {
+      ASSERT_EQ(presented.size(), 1u) << "one Present per tick";
+      const std::uint32_t background = screen.Pixel(majorityX(), 0);
+      if (background == kBlackPixel || background == kPicturePixel) {
+        EXPECT_EQ(presented[0], screen.Bounds()) << "a wipe shows the whole screen";
+        log += background == kBlackPixel ? "B" : "P";
+      }
+      if (!presented[0].Empty()) {
         log += "c";
       }
+      screen.Fill(kUntouched);
     }
   }
 
   std::int32_t count = 50;
   std::int32_t size = 100;
   bool black = true;
-  std::int32_t width = 1024;
-  std::int32_t height = 768;
-  CountingCanvas canvas;
+  Surface screen{1024, 768};
+  Surface picture{1024, 768};
+  std::vector<PixelRect> presented;
   std::string log;
+
+ private:
+  // A pixel of the top row that the crystal left alone, if any.
+  int majorityX() const {
+    for (int x = 0; x < screen.Width(); ++x) {
+      const std::uint32_t p = screen.Pixel(x, 0);
+      if (p == kUntouched || p == kBlackPixel || p == kPicturePixel) {
+        return x;
+      }
+    }
+    return 0;
+  }
 };
 
 class TickSchedulerTest : public ::testing::Test {

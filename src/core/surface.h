@@ -1,0 +1,73 @@
+// The saver's picture of the screen as plain memory, and the exact line drawing into it. Pixels are
+// 32-bit 0x00RRGGBB values, rows top-down, in the layout of a top-down 32-bit DIB section, so a
+// platform can show a surface by copying it as it is.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+// A colour value 0x00BBGGRR (red lowest) as the pixel 0x00RRGGBB.
+constexpr std::uint32_t PixelFromColour(std::uint32_t colour) {
+  return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
+}
+
+inline constexpr std::uint32_t kBlackPixel = 0;
+
+// A rectangle of pixels: left and top in, right and bottom out. Empty when right <= left or
+// bottom <= top.
+struct PixelRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+
+  bool Empty() const { return right <= left || bottom <= top; }
+  int Width() const { return Empty() ? 0 : right - left; }
+  int Height() const { return Empty() ? 0 : bottom - top; }
+  // The smallest rectangle holding both; an empty side counts as nothing.
+  PixelRect United(const PixelRect& other) const;
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+class Surface {
+ public:
+  // Owns zeroed (black) memory of width x height pixels, stride = width.
+  Surface(int width, int height);
+  // Borrows memory the caller keeps alive, such as a DIB section's bits; stride in pixels.
+  Surface(std::uint32_t* pixels, int width, int height, int stride);
+  Surface(Surface&&) noexcept = default;
+  Surface& operator=(Surface&&) noexcept = default;
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int Stride() const { return stride_; }
+  PixelRect Bounds() const { return {0, 0, width_, height_}; }
+  std::uint32_t* Row(int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * stride_; }
+  const std::uint32_t* Row(int y) const {
+    return pixels_ + static_cast<std::ptrdiff_t>(y) * stride_;
+  }
+  std::uint32_t Pixel(int x, int y) const { return Row(y)[x]; }
+
+  void Fill(std::uint32_t pixel);
+  // Copies the source onto this surface at (0, 0), as drawing a bitmap there does: where the two
+  // sizes differ, only the overlap changes.
+  void CopyFrom(const Surface& source);
+  // Whether both hold the same pixels (stride aside).
+  bool SamePixels(const Surface& other) const;
+
+ private:
+  std::unique_ptr<std::uint32_t[]> owned_;
+  std::uint32_t* pixels_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  int stride_ = 0;
+};
+
+// Draws the line from (x0, y0) towards (x1, y1) with a solid 1-pixel pen, as the platform's line
+// drawing does: n = max(|dx|, |dy|) pixels, the start pixel in and the end pixel out, nothing for a
+// zero-length line. Pixel i steps i along the major axis; its minor offset is i * dminor / n
+// rounded to nearest, exact halves toward the smaller coordinate. Pixels outside the surface are
+// left out without moving those inside. Returns the rectangle of the pixels drawn.
+PixelRect DrawLine(Surface& surface, int x0, int y0, int x1, int y1, std::uint32_t pixel);

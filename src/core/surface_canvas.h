@@ -1,0 +1,37 @@
+// The renderer's canvas over a surface: the pen's colour and position, and the rectangle that the
+// lines drawn since the last reset cover, so a host can show just that part.
+#pragma once
+
+#include <cstdint>
+
+#include "crystal.h"
+#include "surface.h"
+
+class SurfaceCanvas final : public CrystalCanvas {
+ public:
+  explicit SurfaceCanvas(Surface& surface) : surface_(surface) {}
+  SurfaceCanvas(const SurfaceCanvas&) = delete;
+  SurfaceCanvas& operator=(const SurfaceCanvas&) = delete;
+
+  void SetPenColor(std::uint32_t colour) override { pixel_ = PixelFromColour(colour); }
+  void MoveTo(int x, int y) override {
+    x_ = x;
+    y_ = y;
+  }
+  void LineTo(int x, int y) override {
+    changed_ = changed_.United(DrawLine(surface_, x_, y_, x, y, pixel_));
+    x_ = x;
+    y_ = y;
+  }
+
+  // What the lines since construction or the last reset have drawn on.
+  PixelRect Changed() const { return changed_; }
+  void ResetChanged() { changed_ = {}; }
+
+ private:
+  Surface& surface_;
+  std::uint32_t pixel_ = 0;  // black, the platform's default pen
+  int x_ = 0;
+  int y_ = 0;
+  PixelRect changed_;
+};

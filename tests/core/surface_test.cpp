@@ -1,0 +1,165 @@
+#include "surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "surface_canvas.h"
+
+namespace {
+
+using Points = std::vector<std::pair<int, int>>;
+
+constexpr std::uint32_t kInk = 0x00FFFFFF;
+
+// The line rule as plain arithmetic on rationals, unclipped: pixel i of n at i along the major
+// axis and round(i * d / n) across, halves toward the smaller coordinate.
+Points ReferenceLine(int x0, int y0, int x1, int y1) {
+  const long long dx = x1 - x0;
+  const long long dy = y1 - y0;
+  const long long n = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+  Points points;
+  const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  for (long long i = 0; i < n; ++i) {
+    const long long d = xMajor ? dy : dx;
+    // Nearest to i * d / n; at an exact half the smaller: floor(i * d / n + 1/2) unless a tie.
+    const long long twice = 2 * i * d;  // 2 n times the exact offset
+    long long m = twice >= 0 ? (twice + n) / (2 * n) : -((-twice + n - 1) / (2 * n));
+    if ((twice + n) % (2 * n) == 0) {
+      m = (twice - n) / (2 * n);  // the tie goes to the smaller of the two
+    }
+    const long long step = i * ((xMajor ? dx : dy) > 0 ? 1 : -1);
+    points.emplace_back(static_cast<int>(xMajor ? x0 + step : x0 + m),
+                        static_cast<int>(xMajor ? y0 + m : y0 + step));
+  }
+  return points;
+}
+
+Points Lit(const Surface& s) {
+  Points points;
+  for (int y = 0; y < s.Height(); ++y) {
+    for (int x = 0; x < s.Width(); ++x) {
+      if (s.Pixel(x, y) == kInk) {
+        points.emplace_back(x, y);
+      }
+    }
+  }
+  return points;
+}
+
+Points InSurface(const Points& points, int width, int height) {
+  std::set<std::pair<int, int>> inside;
+  for (const auto& [x, y] : points) {
+    if (x >= 0 && y >= 0 && x < width && y < height) {
+      inside.emplace(y, x);  // row order, as Lit gives them
+    }
+  }
+  Points sorted;
+  for (const auto& [y, x] : inside) {
+    sorted.emplace_back(x, y);
+  }
+  return sorted;
+}
+
+TEST(DrawLineTest, MeasuredExamplesFromTheOrigin) {
+  struct Case {
+    int x1, y1;
+    Points expected;
+  };
+  const Case cases[] = {
+      {2, 1, {{0, 0}, {1, 0}}},
+      {2, -1, {{0, 0}, {1, -1}}},
+      {0, 0, {}},
+      {1, 0, {{0, 0}}},
+      {10, 3, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 2}, {7, 2}, {8, 2}, {9, 3}}},
+      {-2, 1, {{0, 0}, {-1, 0}}},
+      {-2, -1, {{0, 0}, {-1, -1}}},
+      {1, 2, {{0, 0}, {0, 1}}},
+      {-1, 2, {{0, 0}, {-1, 1}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReferenceLine(0, 0, c.x1, c.y1), c.expected) << "to " << c.x1 << "," << c.y1;
+    // Drawn from the middle of a surface, the same shape.
+    Surface s(40, 40);
+    DrawLine(s, 20, 20, 20 + c.x1, 20 + c.y1, kInk);
+    Points shifted;
+    for (const auto& [x, y] : c.expected) {
+      shifted.emplace_back(x + 20, y + 20);
+    }
+    EXPECT_EQ(Lit(s), InSurface(shifted, 40, 40)) << "to " << c.x1 << "," << c.y1;
+  }
+}
+
+TEST(DrawLineTest, RandomLinesMatchTheRuleAndClipWithoutMovingPixels) {
+  // Every octant, both endpoint orders, lengths to 400, endpoints inside, partly and wholly
+  // outside a small surface, negative coordinates.
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int> coordinate(-250, 330);
+  for (int trial = 0; trial < 4000; ++trial) {
+    const int x0 = coordinate(random);
+    const int y0 = coordinate(random);
+    const int x1 = coordinate(random);
+    const int y1 = coordinate(random);
+    Surface s(97, 61);
+    const PixelRect drawn = DrawLine(s, x0, y0, x1, y1, kInk);
+    const Points expected = InSurface(ReferenceLine(x0, y0, x1, y1), 97, 61);
+    const Points lit = Lit(s);
+    ASSERT_EQ(lit, expected) << "(" << x0 << "," << y0 << ") to (" << x1 << "," << y1 << ")";
+    PixelRect box;
+    for (const auto& [x, y] : lit) {
+      box = box.United({x, y, x + 1, y + 1});
+    }
+    ASSERT_EQ(drawn, box) << "(" << x0 << "," << y0 << ") to (" << x1 << "," << y1 << ")";
+  }
+}
+
+TEST(DrawLineTest, FarOffLinesDrawNothingAndHugeOnesStaySafe) {
+  Surface s(16, 16);
+  EXPECT_TRUE(DrawLine(s, -1000000, 5, -10, 5, kInk).Empty());
+  EXPECT_TRUE(DrawLine(s, 5, 2000000000, 6, -2000000000, kInk).Empty());
+  EXPECT_TRUE(Lit(s).empty());
+  // A line across the surface from far away still lights exactly its pixels inside.
+  DrawLine(s, -1000000, 8, 1000000, 8, kInk);
+  EXPECT_EQ(Lit(s).size(), 16u);
+}
+
+TEST(SurfaceTest, FillCopyAndBorrowedMemory) {
+  std::vector<std::uint32_t> memory(8 * 3, 0xDEADBEEF);
+  Surface borrowed(memory.data(), 5, 3, 8);  // stride wider than the width, as a DIB row may be
+  borrowed.Fill(0x00010203);
+  EXPECT_EQ(memory[4], 0x00010203u);
+  EXPECT_EQ(memory[5], 0xDEADBEEFu) << "padding past the width is left alone";
+
+  Surface small(3, 2);
+  small.Fill(0x00FF0000);
+  borrowed.CopyFrom(small);  // drawn at (0, 0): only the overlap changes
+  EXPECT_EQ(borrowed.Pixel(2, 1), 0x00FF0000u);
+  EXPECT_EQ(borrowed.Pixel(3, 1), 0x00010203u);
+  EXPECT_EQ(borrowed.Pixel(0, 2), 0x00010203u);
+
+  Surface same(5, 3);
+  EXPECT_FALSE(same.SamePixels(borrowed));
+  same.CopyFrom(borrowed);
+  EXPECT_TRUE(same.SamePixels(borrowed));
+}
+
+TEST(SurfaceCanvasTest, PenColourBecomesThePixelAndChangesAreBounded) {
+  Surface s(50, 50);
+  SurfaceCanvas canvas(s);
+  canvas.SetPenColor(0x00FFEEDD);  // blue FF, green EE, red DD
+  canvas.MoveTo(10, 10);
+  canvas.LineTo(20, 10);
+  canvas.LineTo(20, 30);
+  EXPECT_EQ(s.Pixel(10, 10), 0x00DDEEFFu);
+  EXPECT_EQ(s.Pixel(20, 10), 0x00DDEEFFu) << "the second line starts where the first ended";
+  EXPECT_EQ(s.Pixel(20, 30), 0u) << "the end pixel is left out";
+  EXPECT_EQ(canvas.Changed(), (PixelRect{10, 10, 21, 30}));
+  canvas.ResetChanged();
+  EXPECT_TRUE(canvas.Changed().Empty());
+}
+
+}  // namespace
