@@ -125,8 +125,11 @@ PngReadResult ReadPng(const std::filesystem::path& path, int width, int height) 
     return ReadFailure(path, std::strerror(errno));
   }
   png_byte signature[8] = {};
-  if (std::fread(signature, 1, sizeof signature, file.get()) != sizeof signature ||
-      png_sig_cmp(signature, 0, sizeof signature) != 0) {
+  const std::size_t got = std::fread(signature, 1, sizeof signature, file.get());
+  if (got != sizeof signature && std::ferror(file.get())) {
+    return ReadFailure(path, std::strerror(errno));
+  }
+  if (got != sizeof signature || png_sig_cmp(signature, 0, sizeof signature) != 0) {
     return ReadFailure(path, "not a PNG file");
   }
   std::rewind(file.get());

@@ -35,8 +35,8 @@ int RunRender(std::span<const std::string_view> args, std::ostream& out, std::os
   }
   const RenderOptions& o = command.options;
   std::optional<Surface> picture;
-  if (!o.screen.blackBackground) {
-    PngReadResult read = ReadPng(o.picturePath, o.width, o.height);
+  if (!o.picture.empty()) {
+    PngReadResult read = ReadPng(o.picture, o.width, o.height);
     if (!read.surface) {
       err << kProgram << read.error << '\n';
       return kRenderExitBadInput;
@@ -53,7 +53,7 @@ int RunRender(std::span<const std::string_view> args, std::ostream& out, std::os
     }
   }
   std::optional<std::string> failure;
-  RenderScreens(o.width, o.height, o.screen, picture ? &*picture : nullptr, o.ticks,
+  RenderScreens(o.width, o.height, o.Screen(), picture ? &*picture : nullptr, o.ticks,
                 [&](std::int32_t tick, const Surface& screen) {
                   if (o.every) {
                     failure = WritePng(TickFile(output, tick), screen);

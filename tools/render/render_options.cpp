@@ -32,9 +32,8 @@ constexpr NumberOption kNumberOptions[] = {
      [](RenderOptions& o) -> std::int32_t& { return o.width; }},
     {"--height", kRenderSideMin, kRenderSideMax,
      [](RenderOptions& o) -> std::int32_t& { return o.height; }},
-    {"--count", kCountMin, kCountMax,
-     [](RenderOptions& o) -> std::int32_t& { return o.screen.count; }},
-    {"--size", kSizeMin, kSizeMax, [](RenderOptions& o) -> std::int32_t& { return o.screen.size; }},
+    {"--count", kCountMin, kCountMax, [](RenderOptions& o) -> std::int32_t& { return o.count; }},
+    {"--size", kSizeMin, kSizeMax, [](RenderOptions& o) -> std::int32_t& { return o.size; }},
     {"--ticks", 0, kRenderTicksMax, [](RenderOptions& o) -> std::int32_t& { return o.ticks; }},
 };
 
@@ -90,8 +89,7 @@ RenderCommand ParseRenderArgs(std::span<const std::string_view> args) {
       return Fail(std::string(name) +
                   (name == "--output" ? " needs a path" : " takes black or a PNG file"));
     } else if (name == "--background") {
-      options.screen.blackBackground = value == "black";
-      options.picturePath = options.screen.blackBackground ? "" : std::string(value);
+      options.picture = value == "black" ? "" : std::string(value);
     } else {
       options.output = value;
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "crystal_screen.h"
+#include "settings_rules.h"
 
 // Screen sides the command accepts, in pixels.
 inline constexpr std::int32_t kRenderSideMin = 1;
@@ -19,11 +20,14 @@ inline constexpr std::int32_t kRenderEveryTicksMax = 9999;
 struct RenderOptions {
   std::int32_t width = 0;
   std::int32_t height = 0;
-  ScreenSettings screen;    // count, size, and black or the picture
-  std::string picturePath;  // the picture's file when the background is not black
+  std::int32_t count = kCountDefault;
+  std::int32_t size = kSizeDefault;
+  std::string picture;  // the background picture's file; empty for black
   std::int32_t ticks = 1;
   bool every = false;  // output is a folder with one PNG per tick, from tick 0
   std::string output;
+
+  ScreenSettings Screen() const { return {count, size, picture.empty()}; }
   friend bool operator==(const RenderOptions&, const RenderOptions&) = default;
 };
 
