@@ -342,7 +342,7 @@ class SaverUncoverTest : public SaverFixture, public ::testing::WithParamInterfa
 };
 
 // A window shown over the running saver and taken away again leaves the saver's window as it was
-// before, crystals included: the uncovered part is painted from the copy.
+// before, crystals included: the uncovered part is erased, then painted from the copy.
 TEST_P(SaverUncoverTest, WindowShownOverTheSaverLeavesItsCrystals) {
   StartForDrawing();
   for (int tick = 0; tick < 12; ++tick) {
@@ -363,6 +363,9 @@ TEST_P(SaverUncoverTest, WindowShownOverTheSaverLeavesItsCrystals) {
     ASSERT_TRUE(cover.WaitUntilOnScreen());
     ASSERT_TRUE(IsUndismissed());
   }
+  // Wine keeps each top-level window's pixels in a surface of its own and puts them back itself;
+  // a system without that asks the uncovered window to paint the part again, as done here.
+  RedrawWindow(ScreenSaverForm->Handle(), &r, nullptr, RDW_INVALIDATE | RDW_ERASE);
   const bool restored =
       PumpUntil([&] { return CaptureClient(ScreenSaverForm->Handle()).Data == before.Data; });
   const Pixels after = CaptureClient(ScreenSaverForm->Handle());
