@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "settings_rules.h"
 #include "surface.h"
@@ -27,7 +26,8 @@ class CrystalScreen final : private TickHost {
 
   // One tick; returns the part of the screen it changed.
   PixelRect Tick();
-  const Surface& Screen() const { return screen_; }
+  // What the screen shows now.
+  const Surface& Shown() const { return screen_; }
   const CrystalParams& LastCrystal() const { return last_; }
 
  private:

@@ -1,7 +1,5 @@
 #include "render_screen.h"
 
-#include <utility>
-
 #include "random_source.h"
 #include "tick_scheduler.h"
 
@@ -11,8 +9,7 @@ void RenderScreens(std::int32_t width, std::int32_t height, const ScreenSettings
   RandomSeed = 0;
   DrawnCount = 0;
   CrystalScreen screen(width, height, settings, picture);
-  // Read through a const view: the non-const Screen() is the tick's own, and private.
-  const Surface& shown = std::as_const(screen).Screen();
+  const Surface& shown = screen.Shown();
   if (!visit(0, shown)) {
     return;
   }
