@@ -23,7 +23,7 @@ class TScreenSaverForm : public forms::TForm {
   // The application-wide message filter while the saver runs; never marks a message handled.
   void AppMessage(MSG& msg, bool& handled);
 
-  static forms::FormDescription<TScreenSaverForm> Description();
+  static forms::FormDescription Description();
 };
 
 // Set by Application.CreateForm; the application owns the form.

@@ -18,8 +18,6 @@ TCanvas::TCanvas(HDC dc) : dc_(dc), originalRop_(SetROP2(dc, R2_COPYPEN)) {}
 TCanvas::~TCanvas() {
   if (pen_) {
     SelectObject(dc_, originalPen_);
-    detail::Verify(DeleteObject(pen_) != 0);
-    detail::GdiDeleted();
   }
   if (originalRop_) {
     SetROP2(dc_, originalRop_);
@@ -30,20 +28,13 @@ void TCanvas::SetPenColor(TColor color) {
   if (pen_ && color == penColor_) {
     return;
   }
-  HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(color));
-  if (!pen) {
-    throw Exception("Out of system resources");
-  }
-  detail::GdiCreated();
-  HGDIOBJ previous = SelectObject(dc_, pen);
+  GdiObject<HPEN> pen = detail::Created(CreatePen(PS_SOLID, 1, ColorToRGB(color)));
+  HGDIOBJ previous = SelectObject(dc_, pen.Get());
   detail::Verify(previous != nullptr && previous != HGDI_ERROR);
-  if (pen_) {
-    detail::Verify(DeleteObject(pen_) != 0);
-    detail::GdiDeleted();
-  } else {
+  if (!pen_) {
     originalPen_ = previous;
   }
-  pen_ = pen;
+  pen_ = std::move(pen);  // deletes the pen it replaces, no longer selected
   penColor_ = color;
 }
 
@@ -59,62 +50,34 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
   if (!bitmap.Handle()) {
     return;
   }
-  detail::MemoryDC source(dc_);
+  const GdiObject<HDC> source = detail::Created(CreateCompatibleDC(dc_));
   detail::SelectScope select(source.Get(), bitmap.Handle());
   BitBlt(dc_, x, y, bitmap.Width(), bitmap.Height(), source.Get(), 0, 0, SRCCOPY);
 }
 
-TDisplayDC::TDisplayDC() : dc_(CreateDCA("DISPLAY", nullptr, nullptr, nullptr)) {
-  if (!dc_) {
-    throw Exception("Out of system resources");
-  }
-  detail::GdiCreated();
-}
-
-TDisplayDC::~TDisplayDC() {
-  detail::Verify(DeleteDC(dc_) != 0);
-  detail::GdiDeleted();
-}
+TDisplayDC::TDisplayDC() : dc_(detail::Created(CreateDCA("DISPLAY", nullptr, nullptr, nullptr))) {}
 
 int TDisplayDC::HorzRes() const {
-  return GetDeviceCaps(dc_, HORZRES);
+  return GetDeviceCaps(dc_.Get(), HORZRES);
 }
 
 int TDisplayDC::VertRes() const {
-  return GetDeviceCaps(dc_, VERTRES);
+  return GetDeviceCaps(dc_.Get(), VERTRES);
 }
 
 TBitmap::TBitmap(HDC compatibleWith, int width, int height)
-    : bitmap_(CreateCompatibleBitmap(compatibleWith, width, height)),
+    : bitmap_(detail::Created(CreateCompatibleBitmap(compatibleWith, width, height))),
       width_(width),
-      height_(height) {
-  if (!bitmap_) {
-    throw Exception("Out of system resources");
-  }
-  detail::GdiCreated();
-}
-
-TBitmap::~TBitmap() {
-  Release();
-}
-
-void TBitmap::Release() {
-  if (bitmap_) {
-    detail::Verify(DeleteObject(bitmap_) != 0);
-    detail::GdiDeleted();
-    bitmap_ = nullptr;
-  }
-}
+      height_(height) {}
 
 TBitmap::TBitmap(TBitmap&& other) noexcept
-    : bitmap_(std::exchange(other.bitmap_, nullptr)),
+    : bitmap_(std::move(other.bitmap_)),
       width_(std::exchange(other.width_, 0)),
       height_(std::exchange(other.height_, 0)) {}
 
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
   if (this != &other) {
-    Release();
-    bitmap_ = std::exchange(other.bitmap_, nullptr);
+    bitmap_ = std::move(other.bitmap_);
     width_ = std::exchange(other.width_, 0);
     height_ = std::exchange(other.height_, 0);
   }
@@ -125,8 +88,8 @@ void TBitmap::CopyFrom(HDC source, int x, int y) {
   if (!bitmap_) {
     return;
   }
-  detail::MemoryDC target(source);
-  detail::SelectScope select(target.Get(), bitmap_);
+  const GdiObject<HDC> target = detail::Created(CreateCompatibleDC(source));
+  detail::SelectScope select(target.Get(), bitmap_.Get());
   BitBlt(target.Get(), 0, 0, width_, height_, source, x, y, SRCCOPY);
 }
 

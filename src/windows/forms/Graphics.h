@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "forms/Types.h"
+#include "forms/Win32Util.h"
 
 namespace forms {
 
@@ -31,7 +32,7 @@ class TCanvas {
  private:
   HDC dc_;
   TColor penColor_ = clBlack;
-  HPEN pen_ = nullptr;  // ours, selected into dc_ while it exists
+  GdiObject<HPEN> pen_;  // ours, selected into dc_ while it exists
   HGDIOBJ originalPen_ = nullptr;
   int originalRop_ = 0;
 };
@@ -40,16 +41,15 @@ class TCanvas {
 class TDisplayDC {
  public:
   TDisplayDC();
-  ~TDisplayDC();
   TDisplayDC(const TDisplayDC&) = delete;
   TDisplayDC& operator=(const TDisplayDC&) = delete;
 
-  HDC Handle() const { return dc_; }
+  HDC Handle() const { return dc_.Get(); }
   int HorzRes() const;  // GetDeviceCaps HORZRES
   int VertRes() const;  // GetDeviceCaps VERTRES
 
  private:
-  HDC dc_;
+  GdiObject<HDC> dc_;
 };
 
 // Owns a device-dependent bitmap. Movable, not copyable; a moved-from bitmap holds nothing.
@@ -57,21 +57,17 @@ class TBitmap {
  public:
   // CreateCompatibleBitmap; throws forms::Exception when the system cannot make it.
   TBitmap(HDC compatibleWith, int width, int height);
-  ~TBitmap();
   TBitmap(TBitmap&& other) noexcept;
   TBitmap& operator=(TBitmap&& other) noexcept;
-  TBitmap(const TBitmap&) = delete;
-  TBitmap& operator=(const TBitmap&) = delete;
 
   // Fills the whole bitmap from source starting at (x, y) (SRCCOPY).
   void CopyFrom(HDC source, int x, int y);
   int Width() const { return width_; }
   int Height() const { return height_; }
-  HBITMAP Handle() const { return bitmap_; }
+  HBITMAP Handle() const { return bitmap_.Get(); }
 
  private:
-  void Release();
-  HBITMAP bitmap_ = nullptr;
+  GdiObject<HBITMAP> bitmap_;
   int width_ = 0;
   int height_ = 0;
 };

@@ -26,7 +26,7 @@ class TBlankForm : public forms::TForm {
     ++Hidden;
     SetWindowState(forms::wsNormal);
   }
-  static forms::FormDescription<TBlankForm> Description() {
+  static forms::FormDescription Description() {
     return {.Name = "BlankForm",
             .BorderStyle = forms::bsNone,
             .FormStyle = forms::fsStayOnTop,
