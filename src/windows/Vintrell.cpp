@@ -58,6 +58,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   }
   forms::Application.Run();
 
-  InstanceMapping.Close();
+  InstanceMapping.Reset();
   return 0;
 }

@@ -167,7 +167,7 @@ void TButton::Accelerate() {
 }
 
 void TGroupBox::Create(const CreateArgs& args, const CreateContext& where) {
-  detail::RegisterWindowClass(kGroupBoxClass, &TGroupBox::WindowProc, CS_DBLCLKS,
+  detail::RegisterWindowClass(kGroupBoxClass, &detail::WindowObject::Procedure, CS_DBLCLKS,
                               LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
   const int id = Enrol(where);
   handle_ = MakeWindow(where, {.ExStyle = WS_EX_CONTROLPARENT,
@@ -176,7 +176,7 @@ void TGroupBox::Create(const CreateArgs& args, const CreateContext& where) {
                                .Style = kOwnGroup | WS_CLIPCHILDREN,
                                .Rect = Scaled(where, args.Bounds),
                                .Id = id,
-                               .CreateParam = this});
+                               .CreateParam = CreateWindowParam()});
   detail::CreateComponents(where.Form, args.Children, handle_);
 }
 
@@ -191,31 +191,16 @@ void TGroupBox::Accelerate() {
   }
 }
 
-// The group box paints its frame and caption and passes its children's notifications on to the
-// form, which routes them to the controls' objects.
-LRESULT CALLBACK TGroupBox::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<TGroupBox*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->handle_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<TGroupBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) {
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    self->WindowGone(window);
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  try {
-    return self->Message(message, wParam, lParam);
-  } catch (const std::exception& e) {
-    Application.ShowException(e);
-    return 0;
-  }
+void TGroupBox::WindowCreated(HWND window) {
+  handle_ = window;
 }
 
+void TGroupBox::WindowDestroyed(HWND window) {
+  WindowGone(window);
+}
+
+// The group box paints its frame and caption and passes its children's notifications on to the
+// form, which routes them to the controls' objects.
 LRESULT TGroupBox::Message(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (form_ && form_->RouteToControl(message, wParam, lParam, result)) {

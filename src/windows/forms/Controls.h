@@ -12,6 +12,7 @@
 
 #include "forms/Description.h"
 #include "forms/Types.h"
+#include "forms/WindowObject.h"
 
 namespace forms {
 
@@ -108,7 +109,7 @@ class TButton : public TControl {
 
 // A real container: its controls are child windows of it (WS_EX_CONTROLPARENT), and it paints the
 // etched frame with its caption.
-class TGroupBox : public TControl {
+class TGroupBox : public TControl, private detail::WindowObject {
  public:
   struct CreateArgs {
     TBounds Bounds{};
@@ -120,8 +121,9 @@ class TGroupBox : public TControl {
   void Create(const CreateArgs& args, const CreateContext& where);
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
+  void WindowCreated(HWND window) override;
+  void WindowDestroyed(HWND window) override;
+  LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
   void Paint(HDC dc);
   void Accelerate() override;
   HFONT font_ = nullptr;  // the form's, set by WM_SETFONT

@@ -13,6 +13,7 @@
 #include "forms/Graphics.h"
 #include "forms/Types.h"
 #include "forms/Win32Util.h"
+#include "forms/WindowObject.h"
 
 namespace forms {
 
@@ -20,7 +21,7 @@ class TButton;
 class TControl;
 struct FormDescription;
 
-class TForm {
+class TForm : private detail::WindowObject {
  public:
   TForm(const TForm&) = delete;
   TForm& operator=(const TForm&) = delete;
@@ -104,8 +105,9 @@ class TForm {
   void DestroyHandle();
 
   // The window procedure (FormMessages.cpp).
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
+  void WindowCreated(HWND window) override;
+  void WindowDestroyed(HWND window) override;
+  LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
   TControl* ControlOf(HWND window) const;
   LRESULT ControlColor(HDC dc);
 

@@ -83,7 +83,7 @@ void TForm::Build(const FormDescription& description) {
   }
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
   InitCommonControlsEx(&icc);
-  detail::RegisterWindowClass(kFormClass, &TForm::WindowProc, CS_OWNDC | CS_DBLCLKS,
+  detail::RegisterWindowClass(kFormClass, &detail::WindowObject::Procedure, CS_OWNDC | CS_DBLCLKS,
                               LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
   {
     detail::ScreenDC screen;
@@ -124,7 +124,7 @@ void TForm::Build(const FormDescription& description) {
   HWND window =
       CreateWindowExW(exStyle, kFormClass, caption.c_str(), style, normal_.left, normal_.top,
                       normal_.right - normal_.left, normal_.bottom - normal_.top, nullptr, nullptr,
-                      detail::Instance(), this);
+                      detail::Instance(), CreateWindowParam());
   if (!window) {
     throw Exception("Cannot create the window of form " + std::string(description.Name));
   }

@@ -19,27 +19,12 @@ TControl* ControlById(const std::vector<TControl*>& controls, int id) {
 
 }  // namespace
 
-LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->handle_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) {
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    self->handle_ = nullptr;
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  try {
-    return self->Message(message, wParam, lParam);
-  } catch (const std::exception& e) {
-    Application.ShowException(e);
-    return 0;
-  }
+void TForm::WindowCreated(HWND window) {
+  handle_ = window;
+}
+
+void TForm::WindowDestroyed(HWND) {
+  handle_ = nullptr;
 }
 
 LRESULT TForm::Message(UINT message, WPARAM wParam, LPARAM lParam) {

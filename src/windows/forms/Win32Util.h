@@ -1,5 +1,6 @@
-// The form layer's Win32 utilities: one owning type per kind of handle (GDI objects, kernel
-// handles, windows), and the layer's internal helpers (checks, text, scoped DCs, dpi scaling).
+// The form layer's Win32 utilities: an owner for each kind of handle (GdiObject, UniqueHandle, and
+// within the layer UniqueWindow), all made from one template, and the layer's internal helpers
+// (checks, text, scoped DCs, dpi scaling).
 #pragma once
 
 #include <windows.h>
@@ -24,90 +25,88 @@ inline void Verify([[maybe_unused]] bool ok) {
 void GdiCreated();
 void GdiDeleted();
 
-}  // namespace detail
-
-// Owns one GDI object: a pen, brush, font or bitmap (DeleteObject), or a DC the layer created
-// (DeleteDC). It is deleted with its owner and counted while it lives (LiveGdiObjects). Movable,
-// not copyable; a moved-from or default owner holds nothing.
-template <class T>
-class GdiObject {
-  static_assert(std::is_pointer_v<T>, "a GDI handle type such as HPEN or HDC");
-
+// The one owning type behind the handle owners below: holds a handle of Kind::Handle, takes it
+// in through Kind::Adopt (which says "empty" with null) and lets go of it through Kind::Release,
+// once. Movable, not copyable; a moved-from or default owner holds nothing.
+template <class Kind>
+class Owner {
  public:
-  GdiObject() = default;
-  // Takes a freshly created object; null (a creation that failed) leaves the owner empty.
-  explicit GdiObject(T object) noexcept : object_(object) {
-    if (object_) {
-      detail::GdiCreated();
-    }
-  }
-  ~GdiObject() { Reset(); }
-  GdiObject(GdiObject&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  GdiObject& operator=(GdiObject&& other) noexcept {
+  using Handle = typename Kind::Handle;
+
+  Owner() = default;
+  // Takes a freshly made handle; a creation that failed leaves the owner empty.
+  explicit Owner(Handle handle) noexcept : handle_(Kind::Adopt(handle)) {}
+  ~Owner() { Reset(); }
+  Owner(Owner&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  Owner& operator=(Owner&& other) noexcept {
     if (this != &other) {
       Reset();
-      object_ = std::exchange(other.object_, nullptr);
-    }
-    return *this;
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-
-  T Get() const { return object_; }
-  explicit operator bool() const { return object_ != nullptr; }
-
-  // Deletes the object now; the owner is empty afterwards. A DC must hold none of the caller's
-  // objects selected, and a pen, brush, font or bitmap must not be selected into a DC.
-  void Reset() {
-    if (!object_) {
-      return;
-    }
-    if constexpr (std::is_same_v<T, HDC>) {
-      detail::Verify(DeleteDC(object_) != 0);
-    } else {
-      detail::Verify(DeleteObject(object_) != 0);
-    }
-    detail::GdiDeleted();
-    object_ = nullptr;
-  }
-
- private:
-  T object_ = nullptr;
-};
-
-// Owns a kernel handle (CloseHandle). Empty when the creation failed, whether the call reports
-// that as null or as INVALID_HANDLE_VALUE. Movable, not copyable.
-class UniqueHandle {
- public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE handle) noexcept
-      : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
-  ~UniqueHandle() { Close(); }
-  UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) {
-      Close();
       handle_ = std::exchange(other.handle_, nullptr);
     }
     return *this;
   }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  Owner(const Owner&) = delete;
+  Owner& operator=(const Owner&) = delete;
 
-  HANDLE Get() const { return handle_; }
+  Handle Get() const { return handle_; }
   explicit operator bool() const { return handle_ != nullptr; }
-
-  // Closes the handle now; the owner is empty afterwards.
-  void Close() {
+  // Lets go of the handle now; the owner is empty afterwards.
+  void Reset() {
     if (handle_) {
-      detail::Verify(CloseHandle(handle_) != 0);
-      handle_ = nullptr;
+      Kind::Release(std::exchange(handle_, nullptr));
     }
   }
 
  private:
-  HANDLE handle_ = nullptr;
+  Handle handle_ = nullptr;
 };
+
+// A pen, brush, font or bitmap (DeleteObject), or a DC the layer created (DeleteDC), counted
+// while it lives.
+template <class T>
+struct GdiKind {
+  static_assert(std::is_pointer_v<T>, "a GDI handle type such as HPEN or HDC");
+  using Handle = T;
+  static T Adopt(T object) {
+    if (object) {
+      GdiCreated();
+    }
+    return object;
+  }
+  static void Release(T object) {
+    if constexpr (std::is_same_v<T, HDC>) {
+      Verify(DeleteDC(object) != 0);
+    } else {
+      Verify(DeleteObject(object) != 0);
+    }
+    GdiDeleted();
+  }
+};
+
+// A kernel handle (CloseHandle); a creation that failed gives null or INVALID_HANDLE_VALUE.
+struct KernelKind {
+  using Handle = HANDLE;
+  static HANDLE Adopt(HANDLE handle) { return handle == INVALID_HANDLE_VALUE ? nullptr : handle; }
+  static void Release(HANDLE handle) { Verify(CloseHandle(handle) != 0); }
+};
+
+// A window that nothing else destroys, such as a message-only window (DestroyWindow).
+struct WindowKind {
+  using Handle = HWND;
+  static HWND Adopt(HWND window) { return window; }
+  static void Release(HWND window) { DestroyWindow(window); }
+};
+
+}  // namespace detail
+
+// Owns one GDI object: deleted with its owner (Reset), counted while it lives (LiveGdiObjects).
+// A DC must hold none of its own objects selected when it goes, and a pen, brush, font or bitmap
+// must not be selected into a DC.
+template <class T>
+using GdiObject = detail::Owner<detail::GdiKind<T>>;
+
+// Owns a kernel handle: closed with its owner (Reset).
+using UniqueHandle = detail::Owner<detail::KernelKind>;
 
 namespace detail {
 
@@ -122,22 +121,8 @@ GdiObject<T> Created(T object) {
   return owner;
 }
 
-// Owns a window that nothing else destroys (a message-only window): DestroyWindow. Not copyable.
-class UniqueWindow {
- public:
-  explicit UniqueWindow(HWND window) noexcept : window_(window) {}
-  ~UniqueWindow() {
-    if (window_) {
-      DestroyWindow(window_);
-    }
-  }
-  UniqueWindow(const UniqueWindow&) = delete;
-  UniqueWindow& operator=(const UniqueWindow&) = delete;
-  HWND Get() const { return window_; }
-
- private:
-  HWND window_;
-};
+// Owns a window of the layer's own (TTimer's message-only window).
+using UniqueWindow = Owner<WindowKind>;
 
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view text);

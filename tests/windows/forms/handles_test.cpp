@@ -88,7 +88,7 @@ TEST(UniqueHandleTest, TakesEitherFailureValueAsEmpty) {
   for (HANDLE failed : {static_cast<HANDLE>(nullptr), INVALID_HANDLE_VALUE}) {
     forms::UniqueHandle owner(failed);
     EXPECT_FALSE(owner);
-    owner.Close();  // nothing to close
+    owner.Reset();  // nothing to close
     EXPECT_EQ(owner.Get(), nullptr);
   }
 }
