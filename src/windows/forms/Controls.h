@@ -16,8 +16,6 @@
 
 namespace forms {
 
-class TForm;
-
 class TControl {
  public:
   TControl(const TControl&) = delete;

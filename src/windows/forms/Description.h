@@ -34,10 +34,11 @@ class TControl;
 class TNotifyEvent {
  public:
   TNotifyEvent() = default;
+  // Converts, so that an entry reads .OnClick = &TMyForm::OkBtnClick.
   template <class F>
-  requires std::is_base_of_v<TForm, F> TNotifyEvent(
-      void (F::*handler)())  // converts: an entry reads .OnClick = &TMyForm::OkBtnClick
-      : bind_(handler ? Binder<F>(handler) : Bind{}) {}
+  TNotifyEvent(void (F::*handler)()) : bind_(handler ? Binder<F>(handler) : Bind{}) {
+    static_assert(std::is_base_of_v<TForm, F>, "a handler is a member function of a form class");
+  }
 
   explicit operator bool() const { return static_cast<bool>(bind_); }
   // The handler called on `form`; empty when there is none. Throws forms::Exception when `form`
