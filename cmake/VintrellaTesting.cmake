@@ -20,13 +20,19 @@ if(WIN32)
   # State shared by the Windows tests of this build: the private prefix and the Xvfb display.
   set(VINTRELLA_WINE_STATE ${CMAKE_BINARY_DIR}/wine)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${VINTRELLA_SCRIPTS_DIR}/wine-run)
+  # The Wine environment as scripts/wine-settings states it, for everything the tests start.
+  set(VINTRELLA_WINE_SETTINGS ${VINTRELLA_SCRIPTS_DIR}/wine-settings)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VINTRELLA_WINE_SETTINGS})
+  file(STRINGS ${VINTRELLA_WINE_SETTINGS} VINTRELLA_WINE_ENVIRONMENT
+       REGEX "^[A-Za-z_][A-Za-z0-9_]*=")
+  list(APPEND VINTRELLA_WINE_ENVIRONMENT "VINTRELLA_WINE_STATE=${VINTRELLA_WINE_STATE}")
   if(BUILD_TESTING)
     add_test(NAME wine_env_setup COMMAND ${VINTRELLA_SCRIPTS_DIR}/wine-env start)
     add_test(NAME wine_env_cleanup COMMAND ${VINTRELLA_SCRIPTS_DIR}/wine-env stop)
     set_tests_properties(wine_env_setup PROPERTIES FIXTURES_SETUP wine_env
-                         ENVIRONMENT "VINTRELLA_WINE_STATE=${VINTRELLA_WINE_STATE}")
+                         ENVIRONMENT "${VINTRELLA_WINE_ENVIRONMENT}")
     set_tests_properties(wine_env_cleanup PROPERTIES FIXTURES_CLEANUP wine_env
-                         ENVIRONMENT "VINTRELLA_WINE_STATE=${VINTRELLA_WINE_STATE}")
+                         ENVIRONMENT "${VINTRELLA_WINE_ENVIRONMENT}")
   endif()
 endif()
 
@@ -35,7 +41,7 @@ function(vintrella_wine_test_properties)
   cmake_parse_arguments(ARG "" "" "TESTS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   set_tests_properties(${ARG_TESTS} PROPERTIES
     FIXTURES_REQUIRED wine_env
-    ENVIRONMENT "VINTRELLA_WINE_STATE=${VINTRELLA_WINE_STATE};${ARG_ENVIRONMENT}")
+    ENVIRONMENT "${VINTRELLA_WINE_ENVIRONMENT};${ARG_ENVIRONMENT}")
   if(ARG_RESOURCE_LOCK)
     set_tests_properties(${ARG_TESTS} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()

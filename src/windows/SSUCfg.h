@@ -31,7 +31,7 @@ class TConfigForm : public forms::TForm {
   // Writes the controls to Vintrell.ini; throws forms::EIniFileException when a write fails.
   void SaveSettings();
 
-  static forms::FormDescription<TConfigForm> Description();
+  static forms::FormDescription Description();
 };
 
 // Set by Application.CreateForm; the application owns the form.

@@ -35,7 +35,7 @@ class SaverTickHost final : public TickHost {
 
 }  // namespace
 
-forms::FormDescription<TScreenSaverForm> TScreenSaverForm::Description() {
+forms::FormDescription TScreenSaverForm::Description() {
   using F = TScreenSaverForm;
   return {.Name = "ScreenSaverForm",
           .BorderStyle = forms::bsNone,
@@ -46,11 +46,9 @@ forms::FormDescription<TScreenSaverForm> TScreenSaverForm::Description() {
           .OnHide = &F::FormHide,
           .OnPaint = &F::FormPaint,
           .Components = {
-              {.Field = FORMS_FIELD(F, TickTimer), .Enabled = false, .OnTimer = &F::TickTimerTimer},
-              {.Field = FORMS_FIELD(F, PaintTimer),
-               .Interval = 1000,
-               .Enabled = false,
-               .OnTimer = &F::PaintTimerTimer},
+              {FORMS_FIELD(F, TickTimer), {.Enabled = false, .OnTimer = &F::TickTimerTimer}},
+              {FORMS_FIELD(F, PaintTimer),
+               {.Interval = 1000, .Enabled = false, .OnTimer = &F::PaintTimerTimer}},
           }};
 }
 

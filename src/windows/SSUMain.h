@@ -31,7 +31,7 @@ class TScreenSaverForm : public forms::TForm {
     return screenPicture_ ? &*screenPicture_ : nullptr;
   }
 
-  static forms::FormDescription<TScreenSaverForm> Description();
+  static forms::FormDescription Description();
 
  private:
   std::optional<forms::TDibSection> screenCopy_;

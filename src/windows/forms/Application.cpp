@@ -29,8 +29,8 @@ TApplication::~TApplication() {
   DestroyForms();
 }
 
-TForm& TApplication::Adopt(std::unique_ptr<TForm> form, const detail::BoundForm& bound) {
-  form->Build(bound);
+TForm& TApplication::Adopt(std::unique_ptr<TForm> form, const FormDescription& description) {
+  form->Build(description);
   TForm& adopted = *form;
   forms_.push_back(std::move(form));
   if (!mainForm_) {
@@ -94,13 +94,8 @@ void TApplication::Dispatch(MSG& msg) {
   if (handled) {
     return;
   }
-  if (TForm* form = FormOf(msg.hwnd); form && form->HasControls()) {
-    if (msg.message == WM_SYSCHAR && form->Accelerator(static_cast<wchar_t>(msg.wParam))) {
-      return;
-    }
-    if (IsDialogMessageW(form->Handle(), &msg)) {
-      return;
-    }
+  if (TForm* form = FormOf(msg.hwnd); form && form->DialogKey(msg)) {
+    return;
   }
   TranslateMessage(&msg);
   DispatchMessageW(&msg);

@@ -57,7 +57,7 @@ class TApplication {
   void DestroyForms();
 
  private:
-  TForm& Adopt(std::unique_ptr<TForm> form, const detail::BoundForm& bound);
+  TForm& Adopt(std::unique_ptr<TForm> form, const FormDescription& description);
   void Dispatch(MSG& msg);
   TForm* FormOf(HWND window) const;
 
@@ -75,10 +75,11 @@ void TApplication::CreateForm(F*& reference) {
   static_assert(std::is_base_of_v<TForm, F>, "a form derives from forms::TForm");
   auto owned = std::make_unique<F>();
   F& form = *owned;
-  const detail::BoundForm bound = detail::Resolve(form, F::Description());
-  Adopt(std::move(owned), bound);
+  const FormDescription description = F::Description();
+  const std::function<void()> onCreate = description.OnCreate.BindTo(form);
+  Adopt(std::move(owned), description);
   reference = &form;
-  Invoke(bound.OnCreate);
+  Invoke(onCreate);
 }
 
 }  // namespace forms

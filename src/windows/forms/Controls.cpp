@@ -2,16 +2,30 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "forms/Application.h"
 #include "forms/Form.h"
-#include "int_text.h"
 #include "forms/Win32Util.h"
+#include "int_text.h"
 
 namespace forms {
+namespace {
+
+constexpr wchar_t kGroupBoxClass[] = L"FormsGroupBox";
+
+// Every control but a radio button starts a group of its own; see TRadioButton::Create.
+constexpr DWORD kOwnGroup = WS_GROUP;
+
+DWORD TabStop(bool on) {
+  return on ? WS_TABSTOP : 0;
+}
+
+}  // namespace
 
 TControl::~TControl() {
   if (form_) {
-    form_->Unregister(this);
+    form_->RemoveControl(*this);
   }
   for (HWND window : {extra_, handle_}) {
     if (window) {
@@ -51,9 +65,36 @@ std::wstring TControl::Caption() const {
   return detail::WindowText(handle_);
 }
 
-void TControl::Attach(HWND window) {
-  detail::Verify(SetWindowSubclass(window, &TControl::SubclassProc, 0,
-                                   reinterpret_cast<DWORD_PTR>(this)) != FALSE);
+int TControl::Enrol(const CreateContext& where) {
+  form_ = &where.Form;
+  return where.Form.InsertControl(*this);
+}
+
+HWND TControl::MakeWindow(const CreateContext& where, const ChildWindow& w) {
+  const std::wstring text(w.Text);
+  HWND window = CreateWindowExW(
+      w.ExStyle, w.Class, text.c_str(), WS_CHILD | WS_VISIBLE | w.Style, w.Rect.left, w.Rect.top,
+      w.Rect.right - w.Rect.left, w.Rect.bottom - w.Rect.top, where.Parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(w.Id)), detail::Instance(), w.CreateParam);
+  if (!window) {
+    throw Exception("Cannot create a window of class " + detail::Narrow(w.Class));
+  }
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(where.Form.FontHandle()), FALSE);
+  if (!w.CreateParam) {
+    detail::Verify(SetWindowSubclass(window, &TControl::SubclassProc, 0,
+                                     reinterpret_cast<DWORD_PTR>(this)) != FALSE);
+  }
+  return window;
+}
+
+RECT TControl::Scaled(const CreateContext& where, const TBounds& bounds) {
+  return detail::ScaleBounds(bounds, where.Form.PixelsPerInch());
+}
+
+void TControl::Accelerate() {
+  if (form_ && form_->Handle()) {
+    form_->FocusByKeyboard(GetNextDlgTabItem(form_->Handle(), handle_, FALSE));
+  }
 }
 
 void TControl::WindowGone(HWND window) {
@@ -80,12 +121,30 @@ LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam
     }
     result = DefSubclassProc(window, message, wParam, lParam);
     if (message == WM_SETFOCUS && control->form_) {
-      control->form_->ControlFocused(control);
+      control->form_->ControlFocused(*control);
     }
     return result;
   } catch (const std::exception& e) {
     Application.ShowException(e);
     return 0;
+  }
+}
+
+void TButton::Create(const CreateArgs& args, const CreateContext& where) {
+  const int id = Enrol(where);
+  const DWORD style =
+      kOwnGroup | (args.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | TabStop(args.TabStop);
+  handle_ = MakeWindow(where, {.Class = WC_BUTTONW,
+                               .Text = args.Caption,
+                               .Style = style,
+                               .Rect = Scaled(where, args.Bounds),
+                               .Id = id});
+  OnClick = args.OnClick.BindTo(where.Form);
+  if (args.Default) {
+    where.Form.SetDefaultButton(*this);
+  }
+  if (args.Cancel) {
+    where.Form.SetCancelButton(*this);
   }
 }
 
@@ -102,34 +161,49 @@ void TButton::Command(WORD code) {
   }
 }
 
-// The group box paints its frame and caption and passes its children's notifications on to the
-// form, which routes them to the controls' objects.
-LRESULT CALLBACK TGroupBox::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<TGroupBox*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->handle_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<TGroupBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) {
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    self->WindowGone(window);
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  try {
-    return self->Message(message, wParam, lParam);
-  } catch (const std::exception& e) {
-    Application.ShowException(e);
-    return 0;
+void TButton::Accelerate() {
+  ::SetFocus(handle_);
+  Application.Invoke([this] { Click(); });
+}
+
+void TGroupBox::Create(const CreateArgs& args, const CreateContext& where) {
+  detail::RegisterWindowClass(kGroupBoxClass, &detail::WindowObject::Procedure, CS_DBLCLKS,
+                              LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
+  const int id = Enrol(where);
+  handle_ = MakeWindow(where, {.ExStyle = WS_EX_CONTROLPARENT,
+                               .Class = kGroupBoxClass,
+                               .Text = args.Caption,
+                               .Style = kOwnGroup | WS_CLIPCHILDREN,
+                               .Rect = Scaled(where, args.Bounds),
+                               .Id = id,
+                               .CreateParam = CreateWindowParam()});
+  detail::CreateComponents(where.Form, args.Children, handle_);
+}
+
+// Its first tab stop takes the focus (for radio buttons: the checked one).
+void TGroupBox::Accelerate() {
+  for (HWND child = GetWindow(handle_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (IsWindowVisible(child) && IsWindowEnabled(child) &&
+        (GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP)) {
+      form_->FocusByKeyboard(child);
+      return;
+    }
   }
 }
 
+void TGroupBox::WindowCreated(HWND window) {
+  handle_ = window;
+}
+
+void TGroupBox::WindowDestroyed(HWND window) {
+  WindowGone(window);
+}
+
+// The group box paints its frame and caption and passes its children's notifications on to the
+// form, which routes them to the controls' objects.
 LRESULT TGroupBox::Message(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  if (form_ && form_->Route(message, wParam, lParam, result)) {
+  if (form_ && form_->RouteToControl(message, wParam, lParam, result)) {
     return result;
   }
   switch (message) {
@@ -150,7 +224,7 @@ LRESULT TGroupBox::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       RECT client;
       GetClientRect(handle_, &client);
       FillRect(reinterpret_cast<HDC>(wParam), &client,
-               form_ ? form_->brush_ : GetSysColorBrush(COLOR_BTNFACE));
+               form_ ? form_->BrushHandle() : GetSysColorBrush(COLOR_BTNFACE));
       return 1;
     }
     case WM_PAINT: {
@@ -179,12 +253,38 @@ void TGroupBox::Paint(HDC dc) {
   if (caption.empty()) {
     return;
   }
-  const int inset = form_ ? MulDiv(8, form_->dpi_, 96) : 8;
+  const int inset = detail::Scale(8, form_ ? form_->PixelsPerInch() : 96);
   RECT text{inset, 0, client.right - inset, metrics.tmHeight};
   SetBkMode(dc, OPAQUE);
-  SetBkColor(dc, ColorToRGB(form_ ? form_->color_ : clBtnFace));
+  SetBkColor(dc, ColorToRGB(form_ ? form_->Color() : clBtnFace));
   SetTextColor(dc, GetSysColor(IsWindowEnabled(handle_) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
   DrawTextW(dc, caption.c_str(), -1, &text, DT_SINGLELINE | DT_LEFT | DT_TOP);
+}
+
+void TLabel::Create(const CreateArgs& args, const CreateContext& where) {
+  const int id = Enrol(where);
+  const DWORD align = args.Alignment == taRightJustify ? SS_RIGHT : SS_LEFTNOWORDWRAP;
+  handle_ = MakeWindow(where, {.Class = WC_STATICW,
+                               .Text = args.Caption,
+                               .Style = kOwnGroup | align,
+                               .Rect = Scaled(where, args.Bounds),
+                               .Id = id});
+}
+
+// A radio button right after another one among its siblings joins that one's group; the checked
+// one is the group's tab stop.
+void TRadioButton::Create(const CreateArgs& args, const CreateContext& where) {
+  const bool joins = dynamic_cast<const TRadioButton*>(where.Previous) != nullptr;
+  const int id = Enrol(where);
+  handle_ = MakeWindow(
+      where, {.Class = WC_BUTTONW,
+              .Text = args.Caption,
+              .Style = (joins ? 0 : WS_GROUP) | BS_AUTORADIOBUTTON | TabStop(args.Checked),
+              .Rect = Scaled(where, args.Bounds),
+              .Id = id});
+  if (args.Checked) {
+    SetChecked(true);
+  }
 }
 
 bool TRadioButton::Checked() const {
@@ -204,7 +304,7 @@ void TRadioButton::SetChecked(bool checked) {
   apply(handle_, checked);
   if (checked && form_) {
     HWND parent = GetParent(handle_);
-    for (TControl* control : form_->controls_) {
+    for (TControl* control : form_->Controls()) {
       auto* other = dynamic_cast<TRadioButton*>(control);
       if (other && other != this && other->handle_ && GetParent(other->handle_) == parent) {
         apply(other->handle_, false);
@@ -217,6 +317,31 @@ void TRadioButton::Command(WORD code) {
   if (code == BN_CLICKED) {
     SetChecked(true);
   }
+}
+
+void TRadioButton::Accelerate() {
+  ::SetFocus(handle_);
+  SetChecked(true);
+}
+
+void TTrackBar::Create(const CreateArgs& args, const CreateContext& where) {
+  const int id = Enrol(where);
+  const DWORD ticks = args.TickMarks == tmTopLeft ? TBS_TOP
+                      : args.TickMarks == tmBoth  ? TBS_BOTH
+                                                  : TBS_BOTTOM;
+  const DWORD style = kOwnGroup | TBS_HORZ | TBS_AUTOTICKS | TBS_FIXEDLENGTH | ticks |
+                      (args.SelRange ? TBS_ENABLESELRANGE : 0) | TabStop(args.TabStop);
+  handle_ = MakeWindow(
+      where,
+      {.Class = TRACKBAR_CLASSW, .Style = style, .Rect = Scaled(where, args.Bounds), .Id = id});
+  SendMessageW(handle_, TBM_SETRANGEMIN, FALSE, args.Min);
+  SendMessageW(handle_, TBM_SETRANGEMAX, FALSE, args.Max);
+  SendMessageW(handle_, TBM_SETTICFREQ, static_cast<WPARAM>(args.Frequency), 0);
+  SendMessageW(handle_, TBM_SETLINESIZE, 0, 1);
+  SendMessageW(handle_, TBM_SETPAGESIZE, 0, 2);
+  SendMessageW(handle_, TBM_SETTHUMBLENGTH,
+               static_cast<WPARAM>(detail::Scale(args.ThumbLength, where.Form.PixelsPerInch())), 0);
+  SendMessageW(handle_, TBM_SETPOS, TRUE, args.Position);
 }
 
 int TTrackBar::Min() const {
@@ -233,6 +358,36 @@ int TTrackBar::Position() const {
 
 void TTrackBar::SetPosition(int position) {
   SendMessageW(handle_, TBM_SETPOS, TRUE, position);
+}
+
+void TSpinEdit::Create(const CreateArgs& args, const CreateContext& where) {
+  const int id = Enrol(where);
+  // The buttons take the right end of the bounds, the edit the rest.
+  const RECT bounds = Scaled(where, args.Bounds);
+  const LONG split = std::max(bounds.left, bounds.right - GetSystemMetrics(SM_CXVSCROLL));
+  handle_ =
+      MakeWindow(where, {.ExStyle = WS_EX_CLIENTEDGE,
+                         .Class = WC_EDITW,
+                         .Style = kOwnGroup | ES_LEFT | ES_AUTOHSCROLL | TabStop(args.TabStop),
+                         .Rect = {bounds.left, bounds.top, split, bounds.bottom},
+                         .Id = id});
+  minValue_ = args.MinValue;
+  maxValue_ = args.MaxValue;
+  SendMessageW(handle_, EM_LIMITTEXT, static_cast<WPARAM>(std::max(args.MaxLength, 0)), 0);
+  extra_ = MakeWindow(where, {.Class = UPDOWN_CLASSW,
+                              .Style = UDS_NOTHOUSANDS,
+                              .Rect = {split, bounds.top, bounds.right, bounds.bottom},
+                              .Id = id + 1});
+  SendMessageW(extra_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(handle_), 0);
+  // Taking a buddy resizes the buttons to a default width: put them back in their place.
+  SetWindowPos(extra_, nullptr, split, bounds.top, bounds.right - split, bounds.bottom - bounds.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  // The buttons' own position never moves: each press arrives as UDN_DELTAPOS and is refused.
+  SendMessageW(extra_, UDM_SETRANGE32, 0, 2);
+  SendMessageW(extra_, UDM_SETPOS32, 0, 1);
+  UDACCEL step{0, 1};
+  SendMessageW(extra_, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&step));
+  SetValue(args.Value);
 }
 
 int TSpinEdit::Clamp(long long value) const {
@@ -280,6 +435,13 @@ LRESULT TSpinEdit::Notify(const NMHDR& header) {
     Step(change.iDelta > 0 ? 1 : -1);
   }
   return TRUE;
+}
+
+// Entering the field by keyboard selects its text, as in dialogs.
+void TSpinEdit::EnteredByKeyboard(HWND window) {
+  if (window == handle_) {
+    SendMessageW(window, EM_SETSEL, 0, -1);
+  }
 }
 
 bool TSpinEdit::ControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM, LRESULT& result) {

@@ -1,77 +1,170 @@
 // Form layouts as data. A form class lists its components as public fields and provides
-//   static forms::FormDescription<TMyForm> Description();
-// Each component is bound to its field by member pointer, checked by the compiler; the name comes
-// from the same token through FORMS_FIELD. Creating the form checks the rest at once and throws
-// forms::Exception: an empty or repeated name, a field bound twice, children on a component that
-// is not a group box, or an event on a component that has no such event.
+//   static forms::FormDescription Description();
+// Each entry pairs a field, bound by member pointer, with the creation arguments of the field's
+// own class, so the compiler refuses a property or an event that the component does not have;
+// the name comes from the same token through FORMS_FIELD. Creating the form checks the rest at
+// once and throws forms::Exception: an empty or repeated name, an entry bound to no field, a
+// field bound twice, a handler or field of another form class.
+//
+// A component class C takes part by having
+//   struct CreateArgs { ... };                                   // its properties and events
+//   void Create(const CreateArgs& args, const CreateContext& where);
+// and, in CreateArgs, optionally `int TabOrder` (its place among its siblings) and
+// `std::vector<ComponentDescription> Children` (the components it holds).
 #pragma once
 
-#include <cstddef>
+#include <windows.h>
+
 #include <functional>
-#include <initializer_list>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <type_traits>
-#include <variant>
 #include <vector>
 
-#include "forms/Controls.h"
-#include "forms/Timer.h"
+#include "forms/Form.h"
 #include "forms/Types.h"
 
-#define FORMS_FIELD(Form, Member) \
-  ::forms::FieldRef<Form> {       \
-#Member, &Form::Member        \
-  }
+#define FORMS_FIELD(Form, Member) ::forms::Field(#Member, &Form::Member)
 
 namespace forms {
 
-template <class F>
-struct FieldRef {
-  using Member = std::variant<TButton F::*, TGroupBox F::*, TLabel F::*, TRadioButton F::*,
-                              TTrackBar F::*, TSpinEdit F::*, TTimer F::*>;
-  std::string_view Name;
-  Member Pointer{};  // the kind of the component is the type of the bound field
-};
+class TControl;
 
-// The children of a group box in a description: a list written as {...}. (A plain std::vector
-// member that refers to its own aggregate type with a default initializer makes GCC 12 fail.)
-template <class T>
-class ComponentList {
+// A handler of the form: a member function of the form's class, given as &TMyForm::OkBtnClick.
+class TNotifyEvent {
  public:
-  ComponentList() {}
-  ComponentList(std::initializer_list<T> items) : items_(items) {}
-  auto begin() const { return items_.begin(); }
-  auto end() const { return items_.end(); }
-  bool empty() const { return items_.empty(); }
-  std::size_t size() const { return items_.size(); }
+  TNotifyEvent() = default;
+  // Converts, so that an entry reads .OnClick = &TMyForm::OkBtnClick.
+  template <class F>
+  TNotifyEvent(void (F::*handler)()) : bind_(handler ? Binder<F>(handler) : Bind{}) {
+    static_assert(std::is_base_of_v<TForm, F>, "a handler is a member function of a form class");
+  }
+
+  explicit operator bool() const { return static_cast<bool>(bind_); }
+  // The handler called on `form`; empty when there is none. Throws forms::Exception when `form`
+  // is not of the handler's class.
+  std::function<void()> BindTo(TForm& form) const { return bind_ ? bind_(form) : nullptr; }
 
  private:
-  std::vector<T> items_;
+  using Bind = std::function<std::function<void()>(TForm&)>;
+  template <class F>
+  static Bind Binder(void (F::*handler)()) {
+    return [handler](TForm& form) -> std::function<void()> {
+      auto* self = dynamic_cast<F*>(&form);
+      if (!self) {
+        throw Exception("A handler of another form class");
+      }
+      return [self, handler] { (self->*handler)(); };
+    };
+  }
+  Bind bind_;
 };
 
-template <class F>
-struct ComponentDescription {
-  FieldRef<F> Field;
-  TBounds Bounds{};                      // at 96 dpi, in the parent's client coordinates
-  std::wstring_view Caption{};           // "&" marks the accelerator
-  int TabOrder = -1;                     // order among siblings (-1: after the numbered ones)
-  bool TabStop = true;                   // radio buttons: the checked one is the tab stop instead
-  bool Default = false, Cancel = false;  // TButton
-  void (F::*OnClick)() = nullptr;        // TButton
-  TAlignment Alignment = taLeftJustify;  // TLabel
-  bool Checked = false;                  // TRadioButton
-  int Min = 0, Max = 10, Position = 0, Frequency = 1, ThumbLength = 20;  // TTrackBar
-  TTickMarks TickMarks = tmBottomRight;                                  // TTrackBar
-  bool SelRange = true;                                                  // TTrackBar
-  int MinValue = 0, MaxValue = 100, Value = 0, MaxLength = 0;            // TSpinEdit
-  unsigned Interval = 1000;                                              // TTimer
-  bool Enabled = true;                                                   // TTimer
-  void (F::*OnTimer)() = nullptr;                                        // TTimer
-  ComponentList<ComponentDescription> Children{};                        // TGroupBox
+// Where a component is being created: its form, the window its windows go into, and the control
+// made just before it among its siblings (nullptr for the first one, or after a component that
+// has no window).
+struct CreateContext {
+  TForm& Form;
+  HWND Parent = nullptr;
+  const TControl* Previous = nullptr;
 };
 
-template <class F>
+// A field of form class F that holds a component of class C, with the field's name.
+template <class F, class C>
+struct FieldRef {
+  std::string_view Name;
+  C F::*Pointer = nullptr;
+};
+
+template <class F, class C>
+constexpr FieldRef<F, C> Field(std::string_view name, C F::*pointer) {
+  return {name, pointer};
+}
+
+// One entry of a description: a field and the creation arguments of its class,
+//   {FORMS_FIELD(TMyForm, OkBtn), {.Bounds = {8, 8, 75, 25}, .Caption = L"OK"}}
+class ComponentDescription {
+ public:
+  template <class F, class C>
+  ComponentDescription(FieldRef<F, C> field, typename C::CreateArgs args)
+      : name_(field.Name), entry_(std::make_shared<Entry<F, C>>(field.Pointer, std::move(args))) {}
+
+  std::string_view Name() const { return name_; }
+  // Its place among its siblings; -1 puts it after the numbered ones.
+  int TabOrder() const { return entry_->TabOrder(); }
+  // The components it holds (empty unless it is a container).
+  const std::vector<ComponentDescription>& Children() const { return entry_->Children(); }
+  // The bound field of `form`, or nullptr when the entry names no field or `form` is not of the
+  // field's class.
+  const void* Object(TForm& form) const { return entry_->Object(form); }
+  // Creates the component on where.Form; returns it when it is a control, else nullptr.
+  TControl* Create(const CreateContext& where) const { return entry_->Create(where); }
+  // The creation arguments, when the component is of class C; else nullptr. For tools that read
+  // a layout.
+  template <class C>
+  const typename C::CreateArgs* ArgsOf() const {
+    const auto* kind = dynamic_cast<const Kind<C>*>(entry_.get());
+    return kind ? &kind->Args : nullptr;
+  }
+
+ private:
+  struct AnyEntry {
+    virtual ~AnyEntry() = default;
+    virtual int TabOrder() const = 0;
+    virtual const std::vector<ComponentDescription>& Children() const = 0;
+    virtual const void* Object(TForm& form) const = 0;
+    virtual TControl* Create(const CreateContext& where) const = 0;
+  };
+
+  template <class C>
+  struct Kind : AnyEntry {
+    explicit Kind(typename C::CreateArgs args) : Args(std::move(args)) {}
+    int TabOrder() const override {
+      if constexpr (requires(const typename C::CreateArgs& a) { a.TabOrder; }) {
+        return Args.TabOrder;
+      } else {
+        return -1;
+      }
+    }
+    const std::vector<ComponentDescription>& Children() const override {
+      if constexpr (requires(const typename C::CreateArgs& a) { a.Children; }) {
+        return Args.Children;
+      } else {
+        static const std::vector<ComponentDescription> none;
+        return none;
+      }
+    }
+    typename C::CreateArgs Args;
+  };
+
+  template <class F, class C>
+  struct Entry final : Kind<C> {
+    Entry(C F::*pointer, typename C::CreateArgs args)
+        : Kind<C>(std::move(args)), Pointer(pointer) {}
+    C* Field(TForm& form) const {
+      auto* self = dynamic_cast<F*>(&form);
+      return self && Pointer ? &(self->*Pointer) : nullptr;
+    }
+    const void* Object(TForm& form) const override { return Field(form); }
+    TControl* Create(const CreateContext& where) const override {
+      C* component = Field(where.Form);
+      if (!component) {
+        throw Exception("A component bound to no field of its form");
+      }
+      component->Create(this->Args, where);
+      if constexpr (std::is_base_of_v<TControl, C>) {
+        return component;
+      } else {
+        return nullptr;
+      }
+    }
+    C F::*Pointer;
+  };
+
+  std::string_view name_;
+  std::shared_ptr<const AnyEntry> entry_;
+};
+
 struct FormDescription {
   std::string_view Name;  // e.g. "ConfigForm"
   std::wstring_view Caption{};
@@ -81,125 +174,19 @@ struct FormDescription {
   TColor Color = clBtnFace;
   int Left = 0, Top = 0;                  // device pixels, used with poDesigned
   int ClientWidth = 0, ClientHeight = 0;  // at 96 dpi
-  void (F::*OnCreate)() = nullptr;
-  void (F::*OnShow)() = nullptr;
-  void (F::*OnHide)() = nullptr;
-  void (F::*OnPaint)() = nullptr;  // after the background is erased; draws on Canvas()
-  std::vector<ComponentDescription<F>> Components{};
+  TNotifyEvent OnCreate{};
+  TNotifyEvent OnShow{};
+  TNotifyEvent OnHide{};
+  TNotifyEvent OnPaint{};  // after the background is erased; draws on Canvas()
+  std::vector<ComponentDescription> Components{};
 };
 
 namespace detail {
 
-// The description with its fields resolved to objects and its handlers bound to the form object;
-// what the non-template part of the layer builds from.
-using ComponentObject =
-    std::variant<TButton*, TGroupBox*, TLabel*, TRadioButton*, TTrackBar*, TSpinEdit*, TTimer*>;
-
-struct BoundComponent {
-  std::string Name;
-  ComponentObject Object{};
-  TBounds Bounds{};
-  std::wstring Caption;
-  int TabOrder = -1;
-  bool TabStop = true;
-  bool Default = false, Cancel = false;
-  std::function<void()> OnClick;
-  TAlignment Alignment = taLeftJustify;
-  bool Checked = false;
-  int Min = 0, Max = 10, Position = 0, Frequency = 1, ThumbLength = 20;
-  TTickMarks TickMarks = tmBottomRight;
-  bool SelRange = true;
-  int MinValue = 0, MaxValue = 100, Value = 0, MaxLength = 0;
-  unsigned Interval = 1000;
-  bool Enabled = true;
-  std::function<void()> OnTimer;
-  std::vector<BoundComponent> Children;
-};
-
-struct BoundForm {
-  std::string Name;
-  std::wstring Caption;
-  TBorderStyle BorderStyle = bsSizeable;
-  TFormStyle FormStyle = fsNormal;
-  TPosition Position = poDesigned;
-  TColor Color = clBtnFace;
-  int Left = 0, Top = 0;
-  int ClientWidth = 0, ClientHeight = 0;
-  std::function<void()> OnCreate, OnShow, OnHide, OnPaint;
-  std::vector<BoundComponent> Components;
-};
-
-template <class F>
-std::function<void()> Bind(F& form, void (F::*handler)()) {
-  if (!handler) {
-    return {};
-  }
-  return [&form, handler] { (form.*handler)(); };
-}
-
-template <class F>
-BoundComponent Resolve(F& form, const ComponentDescription<F>& d) {
-  BoundComponent s;
-  s.Name = std::string(d.Field.Name);
-  s.Object = std::visit(
-      [&form](auto member) -> ComponentObject {
-        if (member == nullptr) {
-          return {};
-        }
-        return &(form.*member);
-      },
-      d.Field.Pointer);
-  s.Bounds = d.Bounds;
-  s.Caption = std::wstring(d.Caption);
-  s.TabOrder = d.TabOrder;
-  s.TabStop = d.TabStop;
-  s.Default = d.Default;
-  s.Cancel = d.Cancel;
-  s.OnClick = Bind(form, d.OnClick);
-  s.Alignment = d.Alignment;
-  s.Checked = d.Checked;
-  s.Min = d.Min;
-  s.Max = d.Max;
-  s.Position = d.Position;
-  s.Frequency = d.Frequency;
-  s.ThumbLength = d.ThumbLength;
-  s.TickMarks = d.TickMarks;
-  s.SelRange = d.SelRange;
-  s.MinValue = d.MinValue;
-  s.MaxValue = d.MaxValue;
-  s.Value = d.Value;
-  s.MaxLength = d.MaxLength;
-  s.Interval = d.Interval;
-  s.Enabled = d.Enabled;
-  s.OnTimer = Bind(form, d.OnTimer);
-  for (const auto& child : d.Children) {
-    s.Children.push_back(Resolve(form, child));
-  }
-  return s;
-}
-
-template <class F>
-BoundForm Resolve(F& form, const FormDescription<F>& d) {
-  BoundForm s;
-  s.Name = std::string(d.Name);
-  s.Caption = std::wstring(d.Caption);
-  s.BorderStyle = d.BorderStyle;
-  s.FormStyle = d.FormStyle;
-  s.Position = d.Position;
-  s.Color = d.Color;
-  s.Left = d.Left;
-  s.Top = d.Top;
-  s.ClientWidth = d.ClientWidth;
-  s.ClientHeight = d.ClientHeight;
-  s.OnCreate = Bind(form, d.OnCreate);
-  s.OnShow = Bind(form, d.OnShow);
-  s.OnHide = Bind(form, d.OnHide);
-  s.OnPaint = Bind(form, d.OnPaint);
-  for (const auto& component : d.Components) {
-    s.Components.push_back(Resolve(form, component));
-  }
-  return s;
-}
+// Creates components in `parent`, in tab order: the numbered ones first, then the others in the
+// order of the description.
+void CreateComponents(TForm& form, const std::vector<ComponentDescription>& components,
+                      HWND parent);
 
 }  // namespace detail
 }  // namespace forms

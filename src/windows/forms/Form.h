@@ -1,28 +1,27 @@
-// The base of the program's forms: a top-level window built from a FormDescription.
+// The base of the program's forms: a top-level window built from a FormDescription. Its parts
+// live in a file each: FormBuild.cpp (building from the description), FormMessages.cpp (the window
+// procedure and routing to the controls), FormDialogKeys.cpp (default button, WM_NEXTDLGCTL,
+// accelerators, focus) and FormGeometry.cpp (bounds, window state, show and hide).
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "forms/Graphics.h"
 #include "forms/Types.h"
+#include "forms/Win32Util.h"
+#include "forms/WindowObject.h"
 
 namespace forms {
 
-class TApplication;
 class TButton;
 class TControl;
-class TGroupBox;
-namespace detail {
-class FormBuilder;
-struct BoundForm;
-}  // namespace detail
+struct FormDescription;
 
-class TForm {
+class TForm : private detail::WindowObject {
  public:
   TForm(const TForm&) = delete;
   TForm& operator=(const TForm&) = delete;
@@ -68,45 +67,71 @@ class TForm {
 
   // The screen's dots per inch that the description was scaled to (LOGPIXELSY).
   int PixelsPerInch() const { return dpi_; }
+  // The background, which the controls on it share.
+  TColor Color() const { return color_; }
+
+  // For the layer's controls and its message loop; a program has no use for these.
+
+  HBRUSH BrushHandle() const { return brush_.Get(); }  // the background's brush
+  HFONT FontHandle() const { return font_.Get(); }     // the controls' font
+  // Adds a control to the list the form routes notifications and dialog keys through; returns
+  // the id of the control's window (the id after it is kept for a second window).
+  int InsertControl(TControl& control);
+  void RemoveControl(const TControl& control);
+  const std::vector<TControl*>& Controls() const { return controls_; }
+  // Enter presses the default button unless another push button has the focus; Esc the cancel
+  // button.
+  void SetDefaultButton(TButton& button);
+  void SetCancelButton(TButton& button);
+  // A window of the control got the focus.
+  void ControlFocused(TControl& control);
+  // Hands WM_COMMAND, WM_NOTIFY and WM_CTLCOLOR* of a child window to its control; true when
+  // handled, with the message's result in `result`.
+  bool RouteToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  // Moves the focus to a window as the keyboard does: an edit field entered so selects its text.
+  void FocusByKeyboard(HWND window);
+  // The dialog keys of a queued message for this form (Alt+accelerators, then Tab, arrows, Enter
+  // and Esc through IsDialogMessageW); true when that consumed it.
+  bool DialogKey(MSG& msg);
 
  protected:
   TForm();
 
  private:
-  friend class TApplication;
-  friend class TControl;
-  friend class TGroupBox;
-  friend class TRadioButton;
-  friend class TSpinEdit;
-  friend class detail::FormBuilder;
+  friend class TApplication;  // builds the form and destroys its window
 
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
-  void Build(const detail::BoundForm& bound);
+  // Building (FormBuild.cpp).
+  void Build(const FormDescription& description);
   void DestroyHandle();
-  void ApplyNormalBounds();
-  void CenterOnScreen();
-  void FireEvent(const std::function<void()>& handler);
 
-  // Routing of notifications from the controls, also those inside group boxes.
+  // The window procedure (FormMessages.cpp).
+  void WindowCreated(HWND window) override;
+  void WindowDestroyed(HWND window) override;
+  LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
   TControl* ControlOf(HWND window) const;
-  TControl* ControlById(int id) const;
-  void Unregister(const TControl* control);
-  bool Route(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   LRESULT ControlColor(HDC dc);
-  void ControlFocused(TControl* control);
+
+  // Dialog keys (FormDialogKeys.cpp).
+  LRESULT DefaultId() const;
   void NextControl(WPARAM wParam, LPARAM lParam);
-  TButton* ActiveButton() const;
+  TControl* ActiveButton() const;
   void UpdateDefaultLook();
   bool Accelerator(wchar_t key);
-  bool HasControls() const { return !controls_.empty(); }
+  void SaveFocus();
+  void RestoreFocus();
+
+  // Geometry (FormGeometry.cpp).
+  void ApplyNormalBounds();
+  void CenterOnScreen();
+  void LimitMaximized(MINMAXINFO& info) const;
+  void BoundsChanged();
 
   HWND handle_ = nullptr;
   TBorderStyle borderStyle_ = bsSizeable;
   TPosition position_ = poDesigned;
   TColor color_ = clBtnFace;
-  HBRUSH brush_ = nullptr;
-  HFONT font_ = nullptr;
+  GdiObject<HBRUSH> brush_;
+  GdiObject<HFONT> font_;
   int dpi_ = 96;
   bool visible_ = false;
   bool destroying_ = false;
@@ -117,8 +142,8 @@ class TForm {
   std::function<void()> onShow_, onHide_, onPaint_;
 
   std::vector<TControl*> controls_;  // all controls, group boxes' children included
-  TButton* defaultButton_ = nullptr;
-  TButton* cancelButton_ = nullptr;
+  TControl* defaultButton_ = nullptr;
+  TControl* cancelButton_ = nullptr;
   HWND lastFocus_ = nullptr;
 };
 

@@ -7,6 +7,6 @@
 #include "forms/Form.h"
 #include "forms/Graphics.h"
 #include "forms/IniFile.h"
-#include "int_text.h"
 #include "forms/Timer.h"
 #include "forms/Types.h"
+#include "int_text.h"

@@ -20,8 +20,6 @@ TCanvas::TCanvas(HDC dc) : dc_(dc), originalRop_(SetROP2(dc, R2_COPYPEN)) {}
 TCanvas::~TCanvas() {
   if (pen_) {
     SelectObject(dc_, originalPen_);
-    detail::Verify(DeleteObject(pen_) != 0);
-    detail::GdiDeleted();
   }
   if (originalRop_) {
     SetROP2(dc_, originalRop_);
@@ -32,20 +30,13 @@ void TCanvas::SetPenColor(TColor color) {
   if (pen_ && color == penColor_) {
     return;
   }
-  HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(color));
-  if (!pen) {
-    throw Exception("Out of system resources");
-  }
-  detail::GdiCreated();
-  HGDIOBJ previous = SelectObject(dc_, pen);
+  GdiObject<HPEN> pen = detail::Created(CreatePen(PS_SOLID, 1, ColorToRGB(color)));
+  HGDIOBJ previous = SelectObject(dc_, pen.Get());
   detail::Verify(previous != nullptr && previous != HGDI_ERROR);
-  if (pen_) {
-    detail::Verify(DeleteObject(pen_) != 0);
-    detail::GdiDeleted();
-  } else {
+  if (!pen_) {
     originalPen_ = previous;
   }
-  pen_ = pen;
+  pen_ = std::move(pen);  // deletes the pen it replaces, no longer selected
   penColor_ = color;
 }
 
@@ -61,7 +52,7 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
   if (!bitmap.Handle()) {
     return;
   }
-  detail::MemoryDC source(dc_);
+  const GdiObject<HDC> source = detail::Created(CreateCompatibleDC(dc_));
   detail::SelectScope select(source.Get(), bitmap.Handle());
   BitBlt(dc_, x, y, bitmap.Width(), bitmap.Height(), source.Get(), 0, 0, SRCCOPY);
 }
@@ -72,57 +63,29 @@ RECT TCanvas::ClipRect() const {
   return clip;
 }
 
-TDisplayDC::TDisplayDC() : dc_(CreateDCA("DISPLAY", nullptr, nullptr, nullptr)) {
-  if (!dc_) {
-    throw Exception("Out of system resources");
-  }
-  detail::GdiCreated();
-}
-
-TDisplayDC::~TDisplayDC() {
-  detail::Verify(DeleteDC(dc_) != 0);
-  detail::GdiDeleted();
-}
+TDisplayDC::TDisplayDC() : dc_(detail::Created(CreateDCA("DISPLAY", nullptr, nullptr, nullptr))) {}
 
 int TDisplayDC::HorzRes() const {
-  return GetDeviceCaps(dc_, HORZRES);
+  return GetDeviceCaps(dc_.Get(), HORZRES);
 }
 
 int TDisplayDC::VertRes() const {
-  return GetDeviceCaps(dc_, VERTRES);
+  return GetDeviceCaps(dc_.Get(), VERTRES);
 }
 
 TBitmap::TBitmap(HDC compatibleWith, int width, int height)
-    : bitmap_(CreateCompatibleBitmap(compatibleWith, width, height)),
+    : bitmap_(detail::Created(CreateCompatibleBitmap(compatibleWith, width, height))),
       width_(width),
-      height_(height) {
-  if (!bitmap_) {
-    throw Exception("Out of system resources");
-  }
-  detail::GdiCreated();
-}
-
-TBitmap::~TBitmap() {
-  Release();
-}
-
-void TBitmap::Release() {
-  if (bitmap_) {
-    detail::Verify(DeleteObject(bitmap_) != 0);
-    detail::GdiDeleted();
-    bitmap_ = nullptr;
-  }
-}
+      height_(height) {}
 
 TBitmap::TBitmap(TBitmap&& other) noexcept
-    : bitmap_(std::exchange(other.bitmap_, nullptr)),
+    : bitmap_(std::move(other.bitmap_)),
       width_(std::exchange(other.width_, 0)),
       height_(std::exchange(other.height_, 0)) {}
 
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
   if (this != &other) {
-    Release();
-    bitmap_ = std::exchange(other.bitmap_, nullptr);
+    bitmap_ = std::move(other.bitmap_);
     width_ = std::exchange(other.width_, 0);
     height_ = std::exchange(other.height_, 0);
   }
@@ -133,8 +96,8 @@ void TBitmap::CopyFrom(HDC source, int x, int y) {
   if (!bitmap_) {
     return;
   }
-  detail::MemoryDC target(source);
-  detail::SelectScope select(target.Get(), bitmap_);
+  const GdiObject<HDC> target = detail::Created(CreateCompatibleDC(source));
+  detail::SelectScope select(target.Get(), bitmap_.Get());
   BitBlt(target.Get(), 0, 0, width_, height_, source, x, y, SRCCOPY);
 }
 
@@ -150,19 +113,12 @@ TDibSection::TDibSection(int width, int height) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap_ || !bits) {
-    Release();
+  bitmap_ = detail::Created(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bits) {
     throw Exception("Out of system resources");
   }
-  detail::GdiCreated();
-  dc_ = CreateCompatibleDC(nullptr);
-  if (!dc_) {
-    Release();
-    throw Exception("Out of system resources");
-  }
-  detail::GdiCreated();
-  originalBitmap_ = SelectObject(dc_, bitmap_);
+  dc_ = detail::Created(CreateCompatibleDC(nullptr));
+  originalBitmap_ = SelectObject(dc_.Get(), bitmap_.Get());
   detail::Verify(originalBitmap_ != nullptr && originalBitmap_ != HGDI_ERROR);
   // 32-bit rows need no padding: the stride is the width. The system zeroes new sections.
   surface_ = Surface(static_cast<std::uint32_t*>(bits), width, height, width);
@@ -173,34 +129,27 @@ TDibSection::~TDibSection() {
 }
 
 void TDibSection::Release() {
-  if (dc_) {
-    if (originalBitmap_) {
-      SelectObject(dc_, originalBitmap_);
-    }
-    detail::Verify(DeleteDC(dc_) != 0);
-    detail::GdiDeleted();
+  // The section leaves its DC before either goes.
+  if (dc_ && originalBitmap_) {
+    SelectObject(dc_.Get(), originalBitmap_);
   }
-  if (bitmap_) {
-    detail::Verify(DeleteObject(bitmap_) != 0);
-    detail::GdiDeleted();
-  }
-  dc_ = nullptr;
-  bitmap_ = nullptr;
+  dc_.Reset();
+  bitmap_.Reset();
   originalBitmap_ = nullptr;
   surface_ = Surface(nullptr, 0, 0, 0);
 }
 
 TDibSection::TDibSection(TDibSection&& other) noexcept
-    : bitmap_(std::exchange(other.bitmap_, nullptr)),
-      dc_(std::exchange(other.dc_, nullptr)),
+    : bitmap_(std::move(other.bitmap_)),
+      dc_(std::move(other.dc_)),
       originalBitmap_(std::exchange(other.originalBitmap_, nullptr)),
       surface_(std::exchange(other.surface_, Surface(nullptr, 0, 0, 0))) {}
 
 TDibSection& TDibSection::operator=(TDibSection&& other) noexcept {
   if (this != &other) {
     Release();
-    bitmap_ = std::exchange(other.bitmap_, nullptr);
-    dc_ = std::exchange(other.dc_, nullptr);
+    bitmap_ = std::move(other.bitmap_);
+    dc_ = std::move(other.dc_);
     originalBitmap_ = std::exchange(other.originalBitmap_, nullptr);
     surface_ = std::exchange(other.surface_, Surface(nullptr, 0, 0, 0));
   }
@@ -224,7 +173,7 @@ void TDibSection::CopyTo(HDC dc, const PixelRect& part) const {
   if (!dc_ || r.Empty()) {
     return;
   }
-  BitBlt(dc, r.left, r.top, r.Width(), r.Height(), dc_, r.left, r.top, SRCCOPY);
+  BitBlt(dc, r.left, r.top, r.Width(), r.Height(), dc_.Get(), r.left, r.top, SRCCOPY);
 }
 
 }  // namespace forms

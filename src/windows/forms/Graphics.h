@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "forms/Types.h"
+#include "forms/Win32Util.h"
 #include "surface.h"
 
 namespace forms {
@@ -35,7 +36,7 @@ class TCanvas {
  private:
   HDC dc_;
   TColor penColor_ = clBlack;
-  HPEN pen_ = nullptr;  // ours, selected into dc_ while it exists
+  GdiObject<HPEN> pen_;  // ours, selected into dc_ while it exists
   HGDIOBJ originalPen_ = nullptr;
   int originalRop_ = 0;
 };
@@ -44,16 +45,15 @@ class TCanvas {
 class TDisplayDC {
  public:
   TDisplayDC();
-  ~TDisplayDC();
   TDisplayDC(const TDisplayDC&) = delete;
   TDisplayDC& operator=(const TDisplayDC&) = delete;
 
-  HDC Handle() const { return dc_; }
+  HDC Handle() const { return dc_.Get(); }
   int HorzRes() const;  // GetDeviceCaps HORZRES
   int VertRes() const;  // GetDeviceCaps VERTRES
 
  private:
-  HDC dc_;
+  GdiObject<HDC> dc_;
 };
 
 // Owns a device-dependent bitmap. Movable, not copyable; a moved-from bitmap holds nothing.
@@ -61,21 +61,17 @@ class TBitmap {
  public:
   // CreateCompatibleBitmap; throws forms::Exception when the system cannot make it.
   TBitmap(HDC compatibleWith, int width, int height);
-  ~TBitmap();
   TBitmap(TBitmap&& other) noexcept;
   TBitmap& operator=(TBitmap&& other) noexcept;
-  TBitmap(const TBitmap&) = delete;
-  TBitmap& operator=(const TBitmap&) = delete;
 
   // Fills the whole bitmap from source starting at (x, y) (SRCCOPY).
   void CopyFrom(HDC source, int x, int y);
   int Width() const { return width_; }
   int Height() const { return height_; }
-  HBITMAP Handle() const { return bitmap_; }
+  HBITMAP Handle() const { return bitmap_.Get(); }
 
  private:
-  void Release();
-  HBITMAP bitmap_ = nullptr;
+  GdiObject<HBITMAP> bitmap_;
   int width_ = 0;
   int height_ = 0;
 };
@@ -96,9 +92,9 @@ class TDibSection {
 
   int Width() const { return surface_.Width(); }
   int Height() const { return surface_.Height(); }
-  HBITMAP Handle() const { return bitmap_; }
+  HBITMAP Handle() const { return bitmap_.Get(); }
   // The memory DC with the section selected, for GDI drawing on it (a TCanvas, say).
-  HDC DC() const { return dc_; }
+  HDC DC() const { return dc_.Get(); }
   // The pixels as 0x00RRGGBB, rows top-down; GDI drawing still pending on DC() is finished first.
   Surface& Pixels();
   const Surface& Pixels() const;
@@ -109,8 +105,8 @@ class TDibSection {
 
  private:
   void Release();
-  HBITMAP bitmap_ = nullptr;
-  HDC dc_ = nullptr;
+  GdiObject<HBITMAP> bitmap_;
+  GdiObject<HDC> dc_;
   HGDIOBJ originalBitmap_ = nullptr;  // what dc_ held before the section
   Surface surface_{nullptr, 0, 0, 0};
 };

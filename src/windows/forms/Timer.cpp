@@ -11,20 +11,30 @@ constexpr UINT_PTR kTimerId = 1;
 
 }  // namespace
 
-TTimer::TTimer() {
+HWND TTimer::MakeWindow(TTimer* self) {
   detail::RegisterWindowClass(kTimerClass, &TTimer::WindowProc, 0, nullptr);
-  window_ = CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                            detail::Instance(), this);
-  if (!window_) {
+  HWND window = CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                detail::Instance(), self);
+  if (!window) {
     throw Exception("Cannot create a timer window");
   }
+  return window;
+}
+
+TTimer::TTimer() : window_(MakeWindow(this)) {
   Restart();
 }
 
 TTimer::~TTimer() {
-  KillTimer(window_, kTimerId);
-  SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-  DestroyWindow(window_);
+  KillTimer(window_.Get(), kTimerId);
+  SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, 0);
+}
+
+void TTimer::Create(const CreateArgs& args, const CreateContext& where) {
+  OnTimer = args.OnTimer.BindTo(where.Form);
+  SetEnabled(false);
+  SetInterval(args.Interval);
+  SetEnabled(args.Enabled);
 }
 
 void TTimer::SetInterval(unsigned milliseconds) {
@@ -38,9 +48,9 @@ void TTimer::SetEnabled(bool enabled) {
 }
 
 void TTimer::Restart() {
-  KillTimer(window_, kTimerId);
+  KillTimer(window_.Get(), kTimerId);
   if (enabled_ && interval_ != 0) {
-    if (!SetTimer(window_, kTimerId, interval_, nullptr)) {
+    if (!SetTimer(window_.Get(), kTimerId, interval_, nullptr)) {
       throw Exception("Not enough timers available");
     }
   }

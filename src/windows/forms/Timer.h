@@ -5,16 +5,25 @@
 
 #include <functional>
 
+#include "forms/Description.h"
+#include "forms/Win32Util.h"
+
 namespace forms {
 
 // Runs while it is enabled and its interval is not 0; each (re)start waits a whole interval. Ticks
 // that come due while OnTimer runs merge into one: the handler is never re-entered.
 class TTimer {
  public:
+  struct CreateArgs {
+    unsigned Interval = 1000;  // milliseconds
+    bool Enabled = true;
+    TNotifyEvent OnTimer{};
+  };
   TTimer();
   ~TTimer();
   TTimer(const TTimer&) = delete;
   TTimer& operator=(const TTimer&) = delete;
+  void Create(const CreateArgs& args, const CreateContext& where);
 
   unsigned Interval() const { return interval_; }
   void SetInterval(unsigned milliseconds);  // restarts the timer when it is enabled
@@ -26,10 +35,13 @@ class TTimer {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static HWND MakeWindow(TTimer* self);
   void Restart();
   void Tick();
 
-  HWND window_ = nullptr;  // message-only window that receives WM_TIMER
+  // The message-only window that receives WM_TIMER; made first, so that it goes also when the
+  // constructor throws after it.
+  detail::UniqueWindow window_;
   unsigned interval_ = 1000;
   bool enabled_ = true;
   bool ticking_ = false;

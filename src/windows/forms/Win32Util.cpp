@@ -1,7 +1,5 @@
 #include "forms/Win32Util.h"
 
-#include "forms/Types.h"
-
 namespace forms {
 namespace {
 
@@ -55,18 +53,6 @@ std::wstring WindowText(HWND window) {
   const int copied = GetWindowTextW(window, text.data(), length + 1);
   text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
   return text;
-}
-
-MemoryDC::MemoryDC(HDC compatibleWith) : dc_(CreateCompatibleDC(compatibleWith)) {
-  if (!dc_) {
-    throw Exception("Out of system resources");
-  }
-  GdiCreated();
-}
-
-MemoryDC::~MemoryDC() {
-  Verify(DeleteDC(dc_) != 0);
-  GdiDeleted();
 }
 
 ScreenDC::ScreenDC() : dc_(GetDC(nullptr)) {

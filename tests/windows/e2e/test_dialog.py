@@ -7,18 +7,15 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import vintrella_e2e as e2e  # noqa: E402
 
-# Boxes (left, top, width, height) in the dialog's client area, the parent group box's offset added.
-LABELS = [
-    ("Число снежинок (1-500)", (16, 20, 121, 13), "left"),
-    ("Размер снежинок (5-250)", (16, 44, 128, 13), "left"),
-    ("Низкая", (16, 136, 38, 13), "left"),
-    ("Высокая", (168, 136, 45, 13), "right"),
-]
+# The texts, boxes (left, top, width, height in the client area) and alignments come from the
+# dialog's description (session.dialog).
 RADIO_MARK = 16  # the round mark and the gap before the caption
-RADIOS = [("черный экран", (16, 88, 113, 17)), ("текущий экран", (112, 88, 105, 17))]
-BUTTONS = [("OK", (232, 8, 57, 25)), ("Отмена", (232, 40, 57, 25)), ("Тест...", (232, 72, 57, 25))]
-GROUP_CAPTIONS = [(" Плотность заполнения ", 217), (" Фон ", 217), ("Скорость", 217)]
-BUTTON_COLUMN = 228  # client x where the buttons begin: left of it are the settings
+BUTTON_MARGIN = 4  # left of the buttons by this much, the settings end
+
+
+def button_column(dialog):
+    """Client x where the buttons begin: left of it are the settings."""
+    return min(c["box"][0] for c in dialog.of_kind("button")) - BUTTON_MARGIN
 
 
 def is_ink(rgb):
@@ -52,7 +49,7 @@ class Dialog(e2e.SessionTestCase):
     def open_dialog(self):
         s = self.session
         proc = self.launch("/C")
-        window = s.wait_window(e2e.DIALOG_CAPTION)
+        window = s.wait_window(s.dialog.caption)
         img = s.wait_stable()
         return proc, window, img
 
@@ -60,7 +57,7 @@ class Dialog(e2e.SessionTestCase):
         """The client area's top-left corner on the screen, from the window's outer size: the frame
         is as wide on the left, right and bottom; the rest at the top is the title bar."""
         _, _, x, y, w, h = window
-        cw, ch = e2e.DIALOG_CLIENT
+        cw, ch = self.session.dialog.client
         border = (w - cw) // 2
         self.assertEqual((w - cw) % 2, 0, f"uneven frame: window {w} wide around a {cw} wide client")
         self.assertGreater(h - ch - 2 * border, 0, "no title bar")
@@ -80,11 +77,12 @@ class Dialog(e2e.SessionTestCase):
     def test_texts_are_whole_and_readable(self):
         s = self.session
         # Each caption with the room its control gives it, and where on the client area it stands.
-        captions = [(t, b, b[2], a) for t, b, a in LABELS]
-        captions += [(t, (b[0] + RADIO_MARK, b[1], b[2] - RADIO_MARK, b[3]), b[2] - RADIO_MARK, "left")
-                     for t, b in RADIOS]
-        captions += [(t, (b[0] + 5, b[1] + 5, b[2] - 10, b[3] - 10), b[2] - 4, "centre") for t, b in BUTTONS]
-        groups = [(t, None, w - 16, None) for t, w in GROUP_CAPTIONS]
+        captions = [(e2e.drawn(c["caption"]), tuple(c["box"]), c["box"][2], c["alignment"]) for c in s.dialog.of_kind("label")]
+        captions += [(e2e.drawn(c["caption"]), (b[0] + RADIO_MARK, b[1], b[2] - RADIO_MARK, b[3]), b[2] - RADIO_MARK, "left")
+                     for c in s.dialog.of_kind("radio button") for b in [c["box"]]]
+        captions += [(e2e.drawn(c["caption"]), (b[0] + 5, b[1] + 5, b[2] - 10, b[3] - 10), b[2] - 4, "centre")
+                     for c in s.dialog.of_kind("button") for b in [c["box"]]]
+        groups = [(e2e.drawn(c["caption"]), None, c["box"][2] - 16, None) for c in s.dialog.of_kind("group box")]
         face, widths = self.measure([c[0] for c in captions + groups])
         for (text, _, room, _), width in zip(captions + groups, widths):
             self.assertLessEqual(width, room, f"{text!r} is {width} px wide in {face!r}, the face this prefix gives "
@@ -94,7 +92,7 @@ class Dialog(e2e.SessionTestCase):
         s.shot("dialog", img)
         _, name, x, y, w, h = window
         s.shot("dialog-alone", img.crop(x, y, w, h))
-        self.assertEqual(name, e2e.DIALOG_CAPTION)
+        self.assertEqual(name, s.dialog.caption)
         origin = self.client_origin(window)
         self.assertLessEqual(abs(x + w // 2 - e2e.SCREEN_W // 2), 1, "not centred across the screen")
         self.assertLessEqual(abs(y + h // 2 - e2e.SCREEN_H // 2), 1, "not centred down the screen")
@@ -139,7 +137,7 @@ class Dialog(e2e.SessionTestCase):
             s.xdotool("click", 1)
 
         def run_and_dismiss(label, expected_background, aside):
-            click(BUTTONS[2][1])
+            click(s.dialog.box("TestBtn"))
             e2e.wait_for("the saver to cover the screen", s.covering_window, 20, 0.1)
             covered = s.shot(label)
             wrong = [i for i in covered.differing(expected_background) - aside
@@ -148,25 +146,27 @@ class Dialog(e2e.SessionTestCase):
             s.xdotool("key", "x")
             e2e.wait_for("the saver to go", lambda: not s.covering_window(), 20, 0.1)
             self.assertTrue(proc.running(), "the program ended with the saver")
-            shown = s.find_window(e2e.DIALOG_CAPTION)
+            shown = s.find_window(s.dialog.caption)
             self.assertIsNotNone(shown, "the dialog is gone")
             self.assertEqual(shown[2:], window[2:], "the dialog moved")
             return s.wait_stable()
 
         # The saver over the screen as it was, but for the dialog's title bar (no longer the
         # active window when the desktop is captured) and its buttons (the focus is on "Тест...").
+        column = button_column(s.dialog)
+        client_height = s.dialog.client[1]
         aside = set()
-        for yy in range(y, origin[1] + e2e.DIALOG_CLIENT[1]):
-            left = x if yy < origin[1] else origin[0] + BUTTON_COLUMN
+        for yy in range(y, origin[1] + client_height):
+            left = x if yy < origin[1] else origin[0] + column
             aside.update(range(yy * e2e.SCREEN_W + left, yy * e2e.SCREEN_W + x + w))
         after = run_and_dismiss("saver-over-the-screen", before, aside)
         s.shot("after", after)
-        settings = (origin[0], origin[1], BUTTON_COLUMN, e2e.DIALOG_CLIENT[1])
+        settings = (origin[0], origin[1], column, client_height)
         self.assertEqual(after.crop(*settings), before.crop(*settings),
                          "the dialog's settings look different after the saver")
 
         # A choice made in the dialog and not saved applies to the next run; Esc then drops it.
-        click(RADIOS[0][1])
+        click(s.dialog.box("BlackScrRadioButton"))
         run_and_dismiss("saver-on-black", e2e.Image.filled(e2e.SCREEN_W, e2e.SCREEN_H, (0, 0, 0)), set())
         s.xdotool("key", "Escape")
         self.assert_exits_zero(proc, 20, "the dialog closed with Esc")

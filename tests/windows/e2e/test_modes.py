@@ -42,7 +42,7 @@ class Switches(e2e.SessionTestCase):
 
     def check_dialog(self, proc, label):
         s = self.session
-        s.wait_window(e2e.DIALOG_CAPTION)
+        s.wait_window(s.dialog.caption)
         s.shot(label)
         self.assertIsNone(s.covering_window(), "the saver covers the screen in configuration mode")
         self.assertTrue(proc.running())
@@ -53,7 +53,7 @@ class Switches(e2e.SessionTestCase):
         s = self.session
         self.wait_saver(proc)
         s.shot(label)
-        self.assertIsNone(s.find_window(e2e.DIALOG_CAPTION), "the dialog shows in saver mode")
+        self.assertIsNone(s.find_window(s.dialog.caption), "the dialog shows in saver mode")
         self.dismiss_with_key(proc)
         self.assertIsNone(s.covering_window(), "the saver window stays after the program ended")
 
@@ -80,14 +80,14 @@ class SecondCopy(e2e.SessionTestCase):
         s = self.session
         first = self.start_saver()
         self.check_second_copies_end(first, lambda: (
-            self.assertIsNone(s.find_window(e2e.DIALOG_CAPTION), "a dialog came up"),
+            self.assertIsNone(s.find_window(s.dialog.caption), "a dialog came up"),
             self.assertIsNotNone(s.covering_window(), "the saver stopped covering the screen")))
         self.dismiss_with_key(first, "the first copy")
 
     def test_while_the_dialog_is_open(self):
         s = self.session
         first = self.launch("/C")
-        s.wait_window(e2e.DIALOG_CAPTION)
+        s.wait_window(s.dialog.caption)
         before = s.wait_stable()
         s.shot("dialog-before", before)
 

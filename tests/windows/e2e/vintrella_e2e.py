@@ -1,13 +1,16 @@
 """End-to-end harness: runs the real Vintrell.scr under Wine on a private Xvfb display.
 
-A Session owns one Xvfb (1024x768x24), the Wine environment of the project's private prefix
-and every process it starts; it stops all of them on every path, also on SIGTERM or SIGINT.
-Waiting is always on a condition with a time-out (a window appears, a process ends, the
-screen's pixels meet a predicate). Screenshots are read as PPM through ImageMagick.
+A Session owns one Xvfb (started by scripts/xvfb-start), the Wine environment of the project's
+private prefix (scripts/wine-settings) and every process it starts; it stops all of them on
+every path, also on SIGTERM or SIGINT. Waiting is always on a condition with a time-out (a
+window appears, a process ends, the screen's pixels meet a predicate). Screenshots are read as
+PPM through ImageMagick. The settings dialog's texts and boxes come from its own description,
+exported by the vintrella_e2e_dialog_layout program of the build.
 """
 
 import argparse
 import ctypes
+import json
 import os
 import re
 import select
@@ -19,10 +22,29 @@ import sys
 import time
 import unittest
 
-SCREEN_W, SCREEN_H = 1024, 768
-DIALOG_CAPTION = "Параметры заставки \"Vintrella\""
-DIALOG_CLIENT = (297, 191)
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+SCRIPTS = os.path.join(REPO, "scripts")
+
+
+def read_settings(path=os.path.join(SCRIPTS, "wine-settings")):
+    """The NAME=value lines of the shell file that the scripts source."""
+    settings = {}
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            name, sep, value = line.partition("=")
+            if not sep or not re.fullmatch(r"[A-Za-z_]\w*", name):
+                raise ValueError(f"{path}:{number}: not a NAME=value line: {line!r}")
+            settings[name] = value
+    return settings
+
+
+SETTINGS = read_settings()
+SCREEN_W, SCREEN_H = (int(n) for n in SETTINGS["VINTRELLA_SCREEN"].split("x")[:2])
+BUILD = os.path.join(REPO, "build", "windows")
+DIALOG_LAYOUT_EXE = os.path.join(BUILD, "tests", "windows", "e2e", "vintrella_e2e_dialog_layout.exe")
 
 _PR_SET_PDEATHSIG = 1
 _libc = ctypes.CDLL(None, use_errno=True)
@@ -188,14 +210,36 @@ class WineProcess:
             pass
 
 
+def drawn(caption):
+    """A caption as it is drawn: a single "&" marks the accelerator and is not drawn."""
+    return re.sub("&(.)", r"\1", caption)
+
+
+class DialogLayout:
+    """The settings dialog as its description states it: caption, client size, and the
+    controls by name, each with kind, caption, box (left, top, width, height in the client area)
+    and alignment."""
+
+    def __init__(self, data):
+        self.caption = data["caption"]
+        self.client = tuple(data["client"])
+        self.controls = {c["name"]: c for c in data["controls"]}
+
+    def of_kind(self, kind):
+        return [c for c in self.controls.values() if c["kind"] == kind]
+
+    def box(self, name):
+        return tuple(self.controls[name]["box"])
+
+
 class Session:
     """A private Xvfb, the Wine environment and the processes of one end-to-end test."""
 
-    def __init__(self, name, exe, state, artifacts, keep_artifacts=False):
+    def __init__(self, name, exe, state, artifacts, keep_artifacts=False, dialog_layout_exe=None):
         self.name = name
         self.exe = os.path.abspath(exe) if exe else None
         self.state = os.path.abspath(state)
-        self.prefix = os.path.join(self.state, "prefix")
+        self.prefix = os.path.join(self.state, SETTINGS["VINTRELLA_PREFIX_DIR"])
         self.artifacts = os.path.abspath(artifacts)
         self.keep_artifacts = keep_artifacts
         self.display = None
@@ -208,6 +252,8 @@ class Session:
         self.root_picture = None
         self.text_extent_exe = None
         self.render_exe = None
+        self.dialog_layout_exe = dialog_layout_exe
+        self._dialog = None
         self._root = None
 
     # -- life ----------------------------------------------------------------------------------
@@ -218,10 +264,11 @@ class Session:
         try:
             self._ensure_prefix()
             self._start_xvfb()
-            self.env = dict(os.environ, DISPLAY=self.display, WINEPREFIX=self.prefix, WINEARCH="win32",
-                            WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+            self.env = dict(os.environ, **SETTINGS, DISPLAY=self.display, WINEPREFIX=self.prefix)
             self.env.pop("XAUTHORITY", None)
             self._start_wineserver()
+            if self.dialog_layout_exe:
+                self._read_dialog_layout()
         except BaseException:
             self.close()
             raise
@@ -246,36 +293,29 @@ class Session:
             except subprocess.TimeoutExpired:
                 self.xvfb.kill()
                 self.xvfb.wait()
+            self.xvfb.stdout.close()
             self.xvfb = None
 
     def _ensure_prefix(self):
-        script = os.path.join(REPO, "scripts", "wine-prefix")
-        subprocess.run([script, self.prefix], check=True, timeout=300)
+        subprocess.run([os.path.join(SCRIPTS, "wine-prefix"), self.prefix], check=True, timeout=300)
 
     def _start_xvfb(self):
-        read_end, write_end = os.pipe()
+        # The server is this process's own child, and dies with it even if it is killed outright.
         log = open(os.path.join(self.artifacts, "xvfb.log"), "wb")
-        # -noreset: otherwise the server resets, and forgets the root picture, whenever its last
-        # client leaves (between two Wine runs, say).
-        screen = f"{SCREEN_W}x{SCREEN_H}x24"
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log, preexec_fn=_die_with_parent)
-        os.close(write_end)
+        self.xvfb = subprocess.Popen([os.path.join(SCRIPTS, "xvfb-start"), "--here"], stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE, stderr=log, preexec_fn=_die_with_parent)
         log.close()
+        out = self.xvfb.stdout.fileno()
         number = b""
         deadline = time.monotonic() + 30
         while not number.endswith(b"\n"):
             left = deadline - time.monotonic()
-            if left <= 0 or not select.select([read_end], [], [], left)[0]:
-                os.close(read_end)
-                raise RuntimeError("Xvfb did not report its display")
-            chunk = os.read(read_end, 16)
+            if left <= 0 or not select.select([out], [], [], left)[0]:
+                raise RuntimeError(f"Xvfb did not report its display; see {log.name}")
+            chunk = os.read(out, 16)
             if not chunk:
-                os.close(read_end)
-                raise RuntimeError("Xvfb ended before it reported its display")
+                raise RuntimeError(f"Xvfb ended before it reported its display; see {log.name}")
             number += chunk
-        os.close(read_end)
         self.display = ":" + number.decode().strip()
 
     def _server_socket(self):
@@ -305,9 +345,28 @@ class Session:
         self.owns_wineserver = True
         # Start Wine's desktop process on our display before the program is timed.
         warm = subprocess.run(["wine", "cmd", "/c", "exit", "0"], env=self.env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+                              capture_output=True, timeout=120)
         if warm.returncode != 0:
-            raise RuntimeError(f"wine does not start in {self.prefix} (exit code {warm.returncode})")
+            output = (warm.stdout + warm.stderr).decode("utf-8", "replace")
+            raise RuntimeError(f"wine does not start in {self.prefix} (exit code {warm.returncode}):\n{output}")
+
+    def _read_dialog_layout(self):
+        # Before any test runs, so that no program under test sees this one.
+        if not os.path.exists(self.dialog_layout_exe):
+            raise RuntimeError(f"{self.dialog_layout_exe} does not exist: build the windows preset")
+        out = subprocess.run(["wine", self.dialog_layout_exe], env=self.env, stdin=subprocess.DEVNULL,
+                             capture_output=True, timeout=120)
+        if out.returncode != 0:
+            raise RuntimeError(f"{self.dialog_layout_exe} failed (exit code {out.returncode}):\n"
+                               + out.stderr.decode("utf-8", "replace"))
+        self._dialog = DialogLayout(json.loads(out.stdout.decode("utf-8")))
+
+    @property
+    def dialog(self):
+        """The settings dialog's layout (a DialogLayout), as the build's exporter printed it."""
+        if self._dialog is None:
+            raise RuntimeError("this session was opened without the dialog layout exporter")
+        return self._dialog
 
     # -- program -------------------------------------------------------------------------------
 
@@ -529,17 +588,16 @@ def run(description):
     """Parses the common arguments, opens the Session and runs the calling script's test cases."""
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
     parser = argparse.ArgumentParser(description=description)
-    parser.add_argument("--exe", default=os.path.join(REPO, "build", "windows", "Vintrell.scr"))
-    parser.add_argument("--state", default=os.environ.get("VINTRELLA_WINE_STATE",
-                                                          os.path.join(REPO, "build", "windows", "wine")),
-                        help="the Wine state folder; its prefix/ is the Wine prefix")
-    parser.add_argument("--text-extent",
-                        default=os.path.join(REPO, "build", "windows", "tests", "windows", "e2e", "vintrella_e2e_text_extent.exe"),
+    parser.add_argument("--exe", default=os.path.join(BUILD, "Vintrell.scr"))
+    parser.add_argument("--state", default=os.environ.get("VINTRELLA_WINE_STATE", os.path.join(BUILD, "wine")),
+                        help="the Wine state folder, which holds the Wine prefix")
+    parser.add_argument("--text-extent", default=os.path.join(BUILD, "tests", "windows", "e2e", "vintrella_e2e_text_extent.exe"),
                         help="the helper that measures texts in the dialog's font (vintrella_e2e_text_extent.exe)")
-    parser.add_argument("--render",
-                        default=os.path.join(REPO, "build", "windows", "native-render", "vintrella-render"),
+    parser.add_argument("--render", default=os.path.join(BUILD, "native-render", "vintrella-render"),
                         help="the native vintrella-render that the screenshots are compared with")
-    parser.add_argument("--artifacts", default=os.path.join(REPO, "build", "windows", "e2e-artifacts", name))
+    parser.add_argument("--dialog-layout", default=DIALOG_LAYOUT_EXE,
+                        help="the helper that prints the dialog's layout (vintrella_e2e_dialog_layout.exe)")
+    parser.add_argument("--artifacts", default=os.path.join(BUILD, "e2e-artifacts", name))
     parser.add_argument("--keep", action="store_true", default=bool(os.environ.get("VINTRELLA_E2E_KEEP")),
                         help="keep the screenshots also when every case passes")
     parser.add_argument("cases", nargs="*", help="test cases, as Class or Class.test_name (default: all)")
@@ -552,7 +610,7 @@ def run(description):
     module = sys.modules["__main__"]
     loader = unittest.TestLoader()
     suite = loader.loadTestsFromNames(args.cases, module) if args.cases else loader.loadTestsFromModule(module)
-    session = Session(name, args.exe, args.state, args.artifacts, args.keep)
+    session = Session(name, args.exe, args.state, args.artifacts, args.keep, args.dialog_layout)
     session.text_extent_exe = args.text_extent
     session.render_exe = args.render
     ok = False

@@ -33,7 +33,7 @@ class TEventForm : public forms::TForm {
     VisibleInHide = Visible();
     WindowShownInHide = IsWindowVisible(Handle()) != FALSE;
   }
-  static forms::FormDescription<TEventForm> Description() {
+  static forms::FormDescription Description() {
     return {.Name = "EventForm",
             .Caption = L"События",
             .ClientWidth = 200,
@@ -56,13 +56,12 @@ class TStepForm : public forms::TForm {
       OnStep(Steps);
     }
   }
-  static forms::FormDescription<TStepForm> Description() {
+  static forms::FormDescription Description() {
     return {.Name = "StepForm",
             .ClientWidth = 100,
             .ClientHeight = 50,
-            .Components = {{.Field = FORMS_FIELD(TStepForm, StepTimer),
-                            .Interval = 50,
-                            .OnTimer = &TStepForm::StepTimerTimer}}};
+            .Components = {{FORMS_FIELD(TStepForm, StepTimer),
+                            {.Interval = 50, .OnTimer = &TStepForm::StepTimerTimer}}}};
   }
 };
 
@@ -74,7 +73,7 @@ class TGlobalForm : public forms::TForm {
  public:
   bool SawItself = false;
   void FormCreate() { SawItself = GlobalForm == this; }
-  static forms::FormDescription<TGlobalForm> Description() {
+  static forms::FormDescription Description() {
     return {.Name = "GlobalForm", .OnCreate = &TGlobalForm::FormCreate};
   }
 };
@@ -168,7 +167,7 @@ TEST_F(ApplicationTest, ShowAndHideFireOnlyOnChangesAndKeepTheirOwnFlag) {
 
 class TFilterForm : public forms::TForm {
  public:
-  static forms::FormDescription<TFilterForm> Description() {
+  static forms::FormDescription Description() {
     return {
         .Name = "FilterForm", .BorderStyle = forms::bsNone, .ClientWidth = 50, .ClientHeight = 50};
   }
@@ -299,36 +298,52 @@ class TBadForm : public forms::TForm {
   forms::TLabel Label1;
   forms::TTimer Timer1;
   void Handler() {}
-  static inline std::function<forms::FormDescription<TBadForm>()> Make;
-  static forms::FormDescription<TBadForm> Description() { return Make(); }
+  static inline std::function<forms::FormDescription()> Make;
+  static forms::FormDescription Description() { return Make(); }
 };
 
+// What a component's class has no property or event for, its entry cannot say: the compiler
+// refuses it.
+template <class C>
+concept TakesChildren = requires(forms::FieldRef<TBadForm, C> field) {
+  forms::ComponentDescription{field, {.Children = {}}};
+};
+template <class C>
+concept TakesOnClick = requires(forms::FieldRef<TBadForm, C> field) {
+  forms::ComponentDescription{field, {.OnClick = &TBadForm::Handler}};
+};
+template <class C>
+concept TakesOnTimer = requires(forms::FieldRef<TBadForm, C> field) {
+  forms::ComponentDescription{field, {.OnTimer = &TBadForm::Handler}};
+};
+static_assert(!TakesChildren<forms::TButton>, "children on a button");
+static_assert(!TakesOnClick<forms::TLabel>, "a click on a label");
+static_assert(!TakesOnTimer<forms::TButton>, "a timer event on a button");
+static_assert(TakesChildren<forms::TGroupBox> && TakesOnClick<forms::TButton> &&
+                  TakesOnTimer<forms::TTimer>,
+              "where they belong, they compile");
+
 TEST_F(ApplicationTest, FaultyDescriptionsThrowAtCreation) {
-  using D = forms::FormDescription<TBadForm>;
-  using C = forms::ComponentDescription<TBadForm>;
+  using D = forms::FormDescription;
+  using Button = forms::FieldRef<TBadForm, forms::TButton>;
   struct Case {
     const char* what;
     D description;
   };
   const std::vector<Case> cases = {
       {"the same name twice", D{.Name = "Bad",
-                                .Components = {C{.Field = FORMS_FIELD(TBadForm, Button1)},
-                                               C{.Field = {"Button1", &TBadForm::Button2}}}}},
-      {"an empty name", D{.Name = "Bad", .Components = {C{.Field = {"", &TBadForm::Button1}}}}},
-      {"no field", D{.Name = "Bad", .Components = {C{.Field = {"Nothing", {}}}}}},
+                                .Components = {{FORMS_FIELD(TBadForm, Button1), {}},
+                                               {Button{"Button1", &TBadForm::Button2}, {}}}}},
+      {"an empty name", D{.Name = "Bad", .Components = {{Button{"", &TBadForm::Button1}, {}}}}},
+      {"no field", D{.Name = "Bad", .Components = {{Button{"Nothing", nullptr}, {}}}}},
       {"a field bound twice", D{.Name = "Bad",
-                                .Components = {C{.Field = FORMS_FIELD(TBadForm, Button1)},
-                                               C{.Field = {"Other", &TBadForm::Button1}}}}},
-      {"children on a button",
+                                .Components = {{FORMS_FIELD(TBadForm, Button1), {}},
+                                               {Button{"Other", &TBadForm::Button1}, {}}}}},
+      {"a field of another form",
+       D{.Name = "Bad", .Components = {{FORMS_FIELD(TStepForm, StepTimer), {}}}}},
+      {"a handler of another form",
        D{.Name = "Bad",
-         .Components = {C{.Field = FORMS_FIELD(TBadForm, Button1),
-                          .Children = {C{.Field = FORMS_FIELD(TBadForm, Label1)}}}}}},
-      {"a click on a label",
-       D{.Name = "Bad",
-         .Components = {C{.Field = FORMS_FIELD(TBadForm, Label1), .OnClick = &TBadForm::Handler}}}},
-      {"a timer event on a button", D{.Name = "Bad",
-                                      .Components = {C{.Field = FORMS_FIELD(TBadForm, Button1),
-                                                       .OnTimer = &TBadForm::Handler}}}},
+         .Components = {{FORMS_FIELD(TBadForm, Button1), {.OnClick = &TEventForm::FormShow}}}}},
   };
   for (const Case& c : cases) {
     TBadForm::Make = [&] { return c.description; };
@@ -339,10 +354,9 @@ TEST_F(ApplicationTest, FaultyDescriptionsThrowAtCreation) {
   }
   // And a sound one of the same kind goes through.
   TBadForm::Make = [] {
-    return D{
-        .Name = "Good",
-        .Components = {C{.Field = FORMS_FIELD(TBadForm, Button1), .OnClick = &TBadForm::Handler},
-                       C{.Field = FORMS_FIELD(TBadForm, Timer1), .OnTimer = &TBadForm::Handler}}};
+    return D{.Name = "Good",
+             .Components = {{FORMS_FIELD(TBadForm, Button1), {.OnClick = &TBadForm::Handler}},
+                            {FORMS_FIELD(TBadForm, Timer1), {.OnTimer = &TBadForm::Handler}}}};
   };
   TBadForm* form = nullptr;
   forms::Application.CreateForm(form);

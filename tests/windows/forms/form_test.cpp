@@ -26,7 +26,7 @@ class TBlankForm : public forms::TForm {
     ++Hidden;
     SetWindowState(forms::wsNormal);
   }
-  static forms::FormDescription<TBlankForm> Description() {
+  static forms::FormDescription Description() {
     return {.Name = "BlankForm",
             .BorderStyle = forms::bsNone,
             .FormStyle = forms::fsStayOnTop,
@@ -47,7 +47,7 @@ class TPaintedForm : public forms::TForm {
     RECT client{0, 0, ClientWidth(), ClientHeight()};
     FillRect(Canvas().Handle(), &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   }
-  static forms::FormDescription<TPaintedForm> Description() {
+  static forms::FormDescription Description() {
     return {.Name = "PaintedForm",
             .BorderStyle = forms::bsNone,
             .Color = forms::clBlack,

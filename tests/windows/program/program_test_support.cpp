@@ -7,6 +7,7 @@
 
 #include "SSUCfg.h"
 #include "SSUMain.h"
+#include "Startup.h"
 
 namespace program_test {
 
@@ -94,9 +95,7 @@ int CursorCount() {
 }
 
 void StartConfigurationMode() {
-  forms::Application.CreateForm(ConfigForm);
-  forms::Application.CreateForm(ScreenSaverForm);
-  forms::Application.SetTitle(L"Vintrella Screen Saver");
+  CreateForms(RunMode::Configuration);
   ConfigForm->Show();
   forms::Application.ProcessMessages();
 }

@@ -50,8 +50,8 @@ void PumpFor(std::chrono::milliseconds duration);
 // The calling thread's cursor display count (ShowCursor's counter), left as it was.
 int CursorCount();
 
-// Creates both forms as configuration mode does (dialog first: it becomes the main window), sets
-// the application title and shows the dialog as the message loop would.
+// Creates both forms as configuration mode does (CreateForms: the dialog first, so it becomes the
+// main window) and shows the dialog as the message loop would.
 void StartConfigurationMode();
 // Destroys the forms and forgets them.
 void DestroyForms();

@@ -6,6 +6,7 @@
 
 #include "SSUCfg.h"
 #include "SSUMain.h"
+#include "Startup.h"
 #include "program_test_support.h"
 
 namespace {
@@ -42,9 +43,7 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD) {
 
 TEST(SaverModeTest, DismissalEndsTheMessageLoop) {
   const int baselineCursorCount = CursorCount();
-  forms::Application.CreateForm(ScreenSaverForm);
-  forms::Application.CreateForm(ConfigForm);
-  forms::Application.SetTitle(L"Vintrella Screen Saver");
+  ASSERT_TRUE(CreateForms(RunMode::Saver));
   ASSERT_EQ(ScreenSaverForm, forms::Application.MainForm());
   ConfigForm->SpeedTrackBar.SetPosition(25);  // a tick every millisecond while it runs
 
