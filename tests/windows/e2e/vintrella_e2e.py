@@ -344,22 +344,33 @@ class Session:
         subprocess.run(["wineserver", "-p30"], env=self.env, check=True, timeout=30)
         self.owns_wineserver = True
         # Start Wine's desktop process on our display before the program is timed.
-        warm = subprocess.run(["wine", "cmd", "/c", "exit", "0"], env=self.env, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=120)
+        # Output to a file, not a pipe: the Wine processes it starts hold their output open until
+        # the server ends, and a pipe would not reach its end before then.
+        log_path = os.path.join(self.artifacts, "wine-warm.log")
+        with open(log_path, "wb") as log:
+            warm = subprocess.run(["wine", "cmd", "/c", "exit", "0"], env=self.env, stdin=subprocess.DEVNULL,
+                                  stdout=log, stderr=subprocess.STDOUT, timeout=120)
         if warm.returncode != 0:
-            output = (warm.stdout + warm.stderr).decode("utf-8", "replace")
+            with open(log_path, "rb") as log:
+                output = log.read().decode("utf-8", "replace")
             raise RuntimeError(f"wine does not start in {self.prefix} (exit code {warm.returncode}):\n{output}")
 
     def _read_dialog_layout(self):
         # Before any test runs, so that no program under test sees this one.
         if not os.path.exists(self.dialog_layout_exe):
             raise RuntimeError(f"{self.dialog_layout_exe} does not exist: build the windows preset")
-        out = subprocess.run(["wine", self.dialog_layout_exe], env=self.env, stdin=subprocess.DEVNULL,
-                             capture_output=True, timeout=120)
-        if out.returncode != 0:
-            raise RuntimeError(f"{self.dialog_layout_exe} failed (exit code {out.returncode}):\n"
-                               + out.stderr.decode("utf-8", "replace"))
-        self._dialog = DialogLayout(json.loads(out.stdout.decode("utf-8")))
+        # Files rather than pipes, for the reason given in _start_wineserver.
+        out_path = os.path.join(self.artifacts, "dialog-layout.json")
+        err_path = os.path.join(self.artifacts, "dialog-layout.log")
+        with open(out_path, "wb") as out, open(err_path, "wb") as err:
+            done = subprocess.run(["wine", self.dialog_layout_exe], env=self.env, stdin=subprocess.DEVNULL,
+                                  stdout=out, stderr=err, timeout=120)
+        if done.returncode != 0:
+            with open(err_path, "rb") as err:
+                raise RuntimeError(f"{self.dialog_layout_exe} failed (exit code {done.returncode}):\n"
+                                   + err.read().decode("utf-8", "replace"))
+        with open(out_path, "rb") as out:
+            self._dialog = DialogLayout(json.loads(out.read().decode("utf-8")))
 
     @property
     def dialog(self):
