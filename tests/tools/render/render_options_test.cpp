@@ -1,0 +1,144 @@
+#include "render_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string_view>;
+
+RenderCommand Parse(const Args& args) {
+  return ParseRenderArgs(args);
+}
+
+struct GoodCase {
+  const char* name;
+  Args args;
+  RenderOptions expected;
+};
+
+void PrintTo(const GoodCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RenderOptionsGood : public testing::TestWithParam<GoodCase> {};
+
+TEST_P(RenderOptionsGood, GivesTheOptions) {
+  const RenderCommand command = Parse(GetParam().args);
+  ASSERT_EQ(command.action, RenderCommand::Action::Render) << command.error;
+  EXPECT_EQ(command.options, GetParam().expected);
+}
+
+// Options in their order: width, height, count, size, picture, ticks, every, output.
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderOptionsGood,
+    testing::Values(
+        GoodCase{"DialogDefaultsBlackOneTick",
+                 {"--width", "1024", "--height", "768", "--output", "out.png"},
+                 {1024, 768, 50, 100, "", 1, false, "out.png"}},
+        GoodCase{"EveryOptionInAnyOrder",
+                 {"--every", "--ticks", "12", "--output", "frames", "--background", "desk.png",
+                  "--size", "60", "--count", "3", "--height", "600", "--width", "800"},
+                 {800, 600, 3, 60, "desk.png", 12, true, "frames"}},
+        GoodCase{"LowerEnds",
+                 {"--width", "1", "--height", "1", "--count", "1", "--size", "5", "--ticks", "0",
+                  "--background", "black", "--output", "o.png"},
+                 {1, 1, 1, 5, "", 0, false, "o.png"}},
+        GoodCase{"UpperEnds",
+                 {"--width", "16384", "--height", "16384", "--count", "500", "--size", "250",
+                  "--ticks", "1000000", "--output", "o.png"},
+                 {16384, 16384, 500, 250, "", 1000000, false, "o.png"}},
+        GoodCase{"EveryUpToTick9999",
+                 {"--width", "2", "--height", "3", "--ticks", "9999", "--every", "--output", "d"},
+                 {2, 3, 50, 100, "", 9999, true, "d"}},
+        GoodCase{"PathsThatLookLikeOtherValues",
+                 {"--width", "2", "--height", "3", "--background", "./black", "--output", "-"},
+                 {2, 3, 50, 100, "./black", 1, false, "-"}}),
+    [](const testing::TestParamInfo<GoodCase>& info) { return std::string(info.param.name); });
+
+TEST(RenderOptionsScreen, IsBlackWithoutAPicture) {
+  RenderOptions options{64, 48, 7, 30, "", 1, false, "o.png"};
+  EXPECT_TRUE(options.Screen().blackBackground);
+  EXPECT_EQ(options.Screen().count, 7);
+  EXPECT_EQ(options.Screen().size, 30);
+  options.picture = "desk.png";
+  EXPECT_FALSE(options.Screen().blackBackground);
+}
+
+struct BadCase {
+  Args args;
+  std::string error;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.error;
+}
+
+class RenderOptionsBad : public testing::TestWithParam<BadCase> {};
+
+TEST_P(RenderOptionsBad, FailsWithOneLine) {
+  const RenderCommand command = Parse(GetParam().args);
+  EXPECT_EQ(command.action, RenderCommand::Action::Fail);
+  EXPECT_EQ(command.error, GetParam().error);
+}
+
+// The arguments that every bad case adds to, so that each case has one fault only.
+Args Base(Args extra) {
+  Args args = {"--width", "64", "--height", "48", "--output", "o.png"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+const std::string kWidthRange = "--width takes a whole number from 1 to 16384, not ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderOptionsBad,
+    testing::Values(
+        BadCase{{"--width", "0", "--height", "48", "--output", "o.png"}, kWidthRange + "'0'"},
+        BadCase{{"--width", "16385", "--height", "48", "--output", "o.png"},
+                kWidthRange + "'16385'"},
+        BadCase{{"--width", "-3", "--height", "48", "--output", "o.png"}, kWidthRange + "'-3'"},
+        BadCase{{"--width", "+3", "--height", "48", "--output", "o.png"}, kWidthRange + "'+3'"},
+        BadCase{{"--width", "64px", "--height", "48", "--output", "o.png"}, kWidthRange + "'64px'"},
+        BadCase{{"--width", "", "--height", "48", "--output", "o.png"}, kWidthRange + "''"},
+        BadCase{{"--width", "99999999999999999999", "--height", "48", "--output", "o.png"},
+                kWidthRange + "'99999999999999999999'"},
+        BadCase{{"--width", "64", "--height", "16385", "--output", "o.png"},
+                "--height takes a whole number from 1 to 16384, not '16385'"},
+        BadCase{Base({"--count", "0"}), "--count takes a whole number from 1 to 500, not '0'"},
+        BadCase{Base({"--count", "501"}), "--count takes a whole number from 1 to 500, not '501'"},
+        BadCase{Base({"--size", "4"}), "--size takes a whole number from 5 to 250, not '4'"},
+        BadCase{Base({"--size", "251"}), "--size takes a whole number from 5 to 250, not '251'"},
+        BadCase{Base({"--size", "1.5"}), "--size takes a whole number from 5 to 250, not '1.5'"},
+        BadCase{Base({"--ticks", "-1"}),
+                "--ticks takes a whole number from 0 to 1000000, not '-1'"},
+        BadCase{Base({"--ticks", "1000001"}),
+                "--ticks takes a whole number from 0 to 1000000, not '1000001'"},
+        BadCase{Base({"--every", "--ticks", "10000"}),
+                "with --every, --ticks goes up to 9999, not 10000"},
+        BadCase{Base({"--background", ""}), "--background takes black or a PNG file"},
+        BadCase{Base({"--count"}), "--count needs a value"},
+        BadCase{Base({"--count", "2", "--count", "3"}), "--count is given twice"},
+        BadCase{Base({"--every", "--every"}), "--every is given twice"},
+        BadCase{Base({"--speed", "25"}), "unknown option --speed"},
+        BadCase{Base({"-c", "2"}), "unknown option -c"},
+        BadCase{Base({"extra"}), "unexpected argument 'extra'"},
+        BadCase{{"--width", "64", "--height", "48"}, "--output is missing"},
+        BadCase{{"--height", "48", "--output", "o.png"}, "--width is missing"},
+        BadCase{{"--width", "64", "--output", "o.png"}, "--height is missing"},
+        BadCase{{"--width", "64", "--height", "48", "--output", ""}, "--output needs a path"},
+        BadCase{{}, "--width is missing"}),
+    [](const testing::TestParamInfo<BadCase>& info) {
+      return "Case" + std::to_string(info.index);
+    });
+
+TEST(RenderOptionsHelp, WinsOverEverythingElse) {
+  for (const Args& args : {Args{"--help"}, Args{"--width", "0", "--help"}, Base({"--help"})}) {
+    EXPECT_EQ(Parse(args).action, RenderCommand::Action::Help) << args.size() << " arguments";
+  }
+}
+
+}  // namespace
