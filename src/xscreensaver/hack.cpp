@@ -404,7 +404,11 @@ void Hack::Wait() {
     timeout.tv_nsec = static_cast<long>(nanoseconds % 1000000000);
     limit = &timeout;
   }
+  // Flushing may read events into Xlib's queue, where polling the socket would not see them.
   XFlush(display_);
+  if (QLength(display_) > 0) {
+    return;
+  }
   if (ppoll(fds, 2, limit, nullptr) > 0 && (fds[1].revents & POLLIN) != 0) {
     signalfd_siginfo info;
     if (read(stopFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
