@@ -236,7 +236,7 @@ class EndsCleanly(HackTestCase):
         self.assertEqual(session.top_windows(), windows_before)
         self.assertEqual(xhack.shm_segments_of(pids), [])
         self.assertEqual(xhack.ipcs_creators() & set(pids), set())
-        self.assertEqual([p for p in pids if os.path.exists(f"/proc/{p}")], [])
+        self.assertEqual(xhack.processes_running(xhack.PATHS.hack), [])
 
 
 class Refuses(HackTestCase):

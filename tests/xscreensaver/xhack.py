@@ -53,6 +53,46 @@ def tick_seconds(speed):
     return (1001 - 40 * speed) / 1000.0
 
 
+def gone(pid):
+    """Whether a process has ended: no longer there, or a zombie waiting for its parent."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
+
+
+def children_of(pid):
+    """The pids of a process's living descendants."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (FileNotFoundError, ProcessLookupError):
+                pass
+    found, frontier = set(), {pid}
+    while frontier:
+        frontier = {child for child, parent in parents.items() if parent in frontier} - found
+        found |= frontier
+    return {p for p in found if not gone(p)}
+
+
+def processes_running(executable):
+    """The pids of living processes whose program is this file."""
+    target = os.path.realpath(executable)
+    pids = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                if os.readlink(f"/proc/{entry}/exe") == target and not gone(int(entry)):
+                    pids.append(int(entry))
+            except OSError:
+                pass
+    return pids
+
+
 def shm_segments_of(pids):
     """The shared-memory segments whose creator is one of pids, as the kernel lists them."""
     pids = {str(p) for p in pids}
@@ -272,7 +312,7 @@ class Session:
             except ProcessLookupError:
                 continue
             try:
-                wait_for("Xvfb to end", lambda: not os.path.exists(f"/proc/{pid}"), 10)
+                wait_for("Xvfb to end", lambda: gone(pid), 10)
             except Timeout:
                 os.kill(pid, signal.SIGKILL)
         shutil.rmtree(self.tmp, ignore_errors=True)
