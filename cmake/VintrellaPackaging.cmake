@@ -9,9 +9,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vintrella)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Vintrella crystals as an XScreenSaver hack")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Crystals of six to nine arms pile up in pale grey-blue over a black screen or a still "
-    "picture of the desktop, as the Vintrella screen saver for Windows draws them.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Crystals of six to nine arms pile up in pale grey-blue over a black screen or a still "
+       "picture of the desktop, as the Vintrella screen saver for Windows draws them.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -41,16 +41,25 @@ struct DisplayCloser {
 };
 using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;
 
+// The window the crystals go to, and how to draw on it.
+struct OutputWindow {
+  Display* display;
+  Window window;
+  GC gc;
+  Visual* visual;
+  int depth;
+};
+
 // The saver's screen on one window at one size: the image it draws into, the picture a wipe
 // puts back, and the live settings, which here are the command line's.
 class WindowScreen final : public TickHost {
  public:
-  WindowScreen(Display* display, Window window, GC gc, Visual* visual, int depth, int width,
-               int height, const HackOptions& options, const Surface& desktop, XErrorTrap& trap)
-      : window_(window),
-        gc_(gc),
+  WindowScreen(const OutputWindow& target, int width, int height, const HackOptions& options,
+               const Surface& desktop, XErrorTrap& trap)
+      : window_(target.window),
+        gc_(target.gc),
         options_(options),
-        image_(display, visual, depth, width, height, trap),
+        image_(target.display, target.visual, target.depth, width, height, trap),
         picture_(width, height) {
     if (!options_.blackBackground) {
       picture_.CopyFrom(desktop);
@@ -294,8 +303,8 @@ std::optional<int> Hack::AttachToWindow() {
 
 void Hack::NewScreen(int width, int height) {
   screen_.reset();
-  screen_.emplace(display_, window_, gc_, visual_, depth_, width, height, options_, desktop_,
-                  trap_);
+  screen_.emplace(OutputWindow{display_, window_, gc_, visual_, depth_}, width, height, options_,
+                  desktop_, trap_);
   if (running_) {
     screen_->ShowAll();
   }

@@ -8,6 +8,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from xml.etree import ElementTree
 
 HACK = "usr/libexec/xscreensaver/vintrella"
 XML = "usr/share/xscreensaver/config/vintrella.xml"
@@ -32,8 +33,15 @@ class Install(unittest.TestCase):
                                 text=True, timeout=30)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("--background", result.stdout)
-        with open(os.path.join(root, XML)) as f:
-            self.assertIn('<screensaver name="vintrella"', f.read())
+        # A settings description the settings program can read: well formed, with the three
+        # numbers and the background choice.
+        settings = ElementTree.parse(os.path.join(root, XML)).getroot()
+        self.assertEqual((settings.tag, settings.get("name")), ("screensaver", "vintrella"))
+        self.assertEqual(settings.find("command").get("arg"), "--root")
+        self.assertEqual({n.get("id"): n.get("type") for n in settings.iter("number")},
+                         {"count": "spinbutton", "size": "slider", "speed": "slider"})
+        options = [(o.get("id"), o.get("arg-set")) for o in settings.find("select")]
+        self.assertEqual(options, [("black", None), ("desktop", "--background desktop")])
 
     def test_cmake_install(self):
         root = os.path.join(self.tmp.name, "root")
@@ -52,11 +60,13 @@ class Install(unittest.TestCase):
         self.assertEqual(modes.get(HACK), "-rwxr-xr-x", listing)
         self.assertEqual(modes.get(XML), "-rw-r--r--", listing)
         self.assertEqual(sorted(p for p, m in modes.items() if not m.startswith("d")), [HACK, XML])
-        fields = subprocess.run(["dpkg-deb", "-f", deb, "Package", "Architecture", "Depends"],
+        fields = subprocess.run(["dpkg-deb", "-f", deb, "Package", "Architecture", "Depends",
+                                 "Description"],
                                 check=True, capture_output=True, text=True).stdout
         self.assertIn("Package: vintrella", fields)
         self.assertIn("Architecture: amd64", fields)
         self.assertIn("libx11-6", fields)
+        self.assertNotIn(";", fields)
         root = os.path.join(self.tmp.name, "unpacked")
         subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
         self.check_tree(root)
