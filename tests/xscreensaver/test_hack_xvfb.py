@@ -158,10 +158,13 @@ class EndsCleanly(HackTestCase):
     def own_window(self):
         """A running hack in its own full-screen window, with the pointer at (100, 100)."""
         self.xdotool("mousemove", "100", "100")
+        before, _ = self.session.shot()
+        black = RenderStates(os.path.join(self.session.tmp, "black"), 320, 240, 50, 100, ticks=0)
         hack = self.session.start_hack("--fullscreen", "--speed", "25")
         window = self.hack_window(hack)
-        first, _ = self.session.shot(window)
-        wait_for("crystals", lambda: self.session.shot(window)[0] != first, SCREEN_TIMEOUT)
+        # Crystals on the screen: the hack has started, and watches the input from now on.
+        not_yet = {before, *black.ticks_of}
+        wait_for("crystals", lambda: self.session.shot(window)[0] not in not_yet, SCREEN_TIMEOUT)
         return hack, window
 
     def test_inputs_that_end_it(self):
