@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "input_rules.h"
 #include "surface.h"
@@ -40,6 +41,46 @@ struct DisplayCloser {
   void operator()(Display* display) const { XCloseDisplay(display); }
 };
 using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;
+
+// A server resource of ours, freed with its display when the object goes.
+template <class Handle, int (*Free)(Display*, Handle)>
+class XResource {
+ public:
+  XResource() = default;
+  XResource(Display* display, Handle handle) : display_(display), handle_(handle) {}
+  ~XResource() { Reset(); }
+  XResource(XResource&& other) noexcept
+      : display_(std::exchange(other.display_, nullptr)),
+        handle_(std::exchange(other.handle_, Handle{})) {}
+  XResource& operator=(XResource&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      display_ = std::exchange(other.display_, nullptr);
+      handle_ = std::exchange(other.handle_, Handle{});
+    }
+    return *this;
+  }
+  XResource(const XResource&) = delete;
+  XResource& operator=(const XResource&) = delete;
+
+  Handle Get() const { return handle_; }
+  // Forgets the handle without freeing it, for a resource the server has already let go.
+  void Release() { display_ = nullptr; }
+
+ private:
+  void Reset() {
+    if (display_ != nullptr && handle_ != Handle{}) {
+      Free(display_, handle_);
+    }
+    display_ = nullptr;
+  }
+
+  Display* display_ = nullptr;
+  Handle handle_{};
+};
+using GcHandle = XResource<GC, XFreeGC>;
+using CursorHandle = XResource<Cursor, XFreeCursor>;
+using WindowHandle = XResource<Window, XDestroyWindow>;
 
 // The window the crystals go to, and how to draw on it.
 struct OutputWindow {
@@ -103,7 +144,6 @@ class Hack {
         protocols_(XInternAtom(display, "WM_PROTOCOLS", False)) {}
   Hack(const Hack&) = delete;
   Hack& operator=(const Hack&) = delete;
-  ~Hack();
 
   int Run();
 
@@ -129,11 +169,11 @@ class Hack {
 
   Window window_ = None;
   bool ownWindow_ = false;
-  bool windowGone_ = false;
+  WindowHandle createdWindow_;  // own window: ours to destroy, unless it is gone already
+  CursorHandle blankCursor_;
   Visual* visual_ = nullptr;
   int depth_ = 0;
-  GC gc_ = nullptr;
-  Cursor blankCursor_ = None;
+  GcHandle gc_;
   Surface desktop_{0, 0};
   std::optional<WindowScreen> screen_;
   bool running_ = false;
@@ -141,21 +181,6 @@ class Hack {
   Clock::time_point nextTick_;
   PointerPosition startPointer_{0, 0};
 };
-
-Hack::~Hack() {
-  screen_.reset();
-  if (gc_ != nullptr) {
-    XFreeGC(display_, gc_);
-  }
-  if (ownWindow_ && !windowGone_) {
-    XDestroyWindow(display_, window_);
-  }
-  if (blankCursor_ != None) {
-    XFreeCursor(display_, blankCursor_);
-  }
-  // Whatever these last requests meet (a window already gone) ends here, not in Xlib's handler.
-  trap_.Sync();
-}
 
 Surface Hack::DesktopOfRoot() {
   XWindowAttributes attributes;
@@ -230,7 +255,8 @@ std::optional<int> Hack::OpenOwnWindow() {
   const char noBits[1] = {0};
   const Pixmap empty = XCreateBitmapFromData(display_, root_, noBits, 1, 1);
   XColor black{};
-  blankCursor_ = XCreatePixmapCursor(display_, empty, empty, &black, &black, 0, 0);
+  blankCursor_ =
+      CursorHandle(display_, XCreatePixmapCursor(display_, empty, empty, &black, &black, 0, 0));
   XFreePixmap(display_, empty);
 
   XSetWindowAttributes attributes{};
@@ -246,11 +272,12 @@ std::optional<int> Hack::OpenOwnWindow() {
   }
   attributes.event_mask =
       StructureNotifyMask | ExposureMask | KeyPressMask | ButtonPressMask | PointerMotionMask;
-  attributes.cursor = blankCursor_;
+  attributes.cursor = blankCursor_.Get();
   attributes.colormap = DefaultColormap(display_, screen);
   window_ = XCreateWindow(display_, root_, 0, 0, static_cast<unsigned>(width),
                           static_cast<unsigned>(height), 0, depth_, InputOutput, visual_, mask,
                           &attributes);
+  createdWindow_ = WindowHandle(display_, window_);
   ownWindow_ = true;
 
   XStoreName(display_, window_, "Vintrella");
@@ -265,8 +292,8 @@ std::optional<int> Hack::OpenOwnWindow() {
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_STATE", False), XA_ATOM, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&fullscreen), 1);
   }
-  gc_ = XCreateGC(display_, window_, 0, nullptr);
-  XSetGraphicsExposures(display_, gc_, False);
+  gc_ = GcHandle(display_, XCreateGC(display_, window_, 0, nullptr));
+  XSetGraphicsExposures(display_, gc_.Get(), False);
   NewScreen(width, height);
   XMapWindow(display_, window_);
   return std::nullopt;  // the start follows on MapNotify
@@ -294,8 +321,8 @@ std::optional<int> Hack::AttachToWindow() {
                    ? DesktopOfSaverWindow(attributes.width, attributes.height)
                    : DesktopOfRoot();
   }
-  gc_ = XCreateGC(display_, window_, 0, nullptr);
-  XSetGraphicsExposures(display_, gc_, False);
+  gc_ = GcHandle(display_, XCreateGC(display_, window_, 0, nullptr));
+  XSetGraphicsExposures(display_, gc_.Get(), False);
   NewScreen(attributes.width, attributes.height);
   Start();
   return std::nullopt;
@@ -303,8 +330,8 @@ std::optional<int> Hack::AttachToWindow() {
 
 void Hack::NewScreen(int width, int height) {
   screen_.reset();
-  screen_.emplace(OutputWindow{display_, window_, gc_, visual_, depth_}, width, height, options_,
-                  desktop_, trap_);
+  screen_.emplace(OutputWindow{display_, window_, gc_.Get(), visual_, depth_}, width, height,
+                  options_, desktop_, trap_);
   if (running_) {
     screen_->ShowAll();
   }
@@ -364,7 +391,7 @@ void Hack::Handle(const XEvent& event) {
       break;
     case DestroyNotify:
       if (event.xdestroywindow.window == window_) {
-        windowGone_ = true;
+        createdWindow_.Release();
         exitStatus_ = 0;
       }
       break;
@@ -389,7 +416,7 @@ void Hack::Handle(const XEvent& event) {
 std::optional<int> Hack::CheckErrors() {
   for (const XErrorRecord& error : trap_.Take()) {
     if (error.resource == window_ && (error.code == BadWindow || error.code == BadDrawable)) {
-      windowGone_ = true;
+      createdWindow_.Release();
       return 0;
     }
     char text[256];
@@ -467,6 +494,13 @@ int RunHack(const HackOptions& options, int stopSignalFd) {
     return 1;
   }
   XErrorTrap trap(display.get());
-  Hack hack(display.get(), trap, options, stopSignalFd);
-  return hack.Run();
+  int status = 0;
+  {
+    Hack hack(display.get(), trap, options, stopSignalFd);
+    status = hack.Run();
+  }
+  // Whatever the hack's last requests meet (a window already gone) ends here, not in Xlib's
+  // default handler, which would print it and end the program.
+  trap.Sync();
+  return status;
 }

@@ -31,6 +31,27 @@ class SaverUser:
                 entry = pwd.getpwnam(FALLBACK_USER)
         self.uid, self.gid, self.name = entry.pw_uid, entry.pw_gid, entry.pw_name
 
+    def can_enter(self, directory):
+        """Whether this user may pass through the directory (search permission)."""
+        info = os.stat(directory)
+        if info.st_uid == self.uid:
+            return bool(info.st_mode & 0o100)
+        if info.st_gid == self.gid:
+            return bool(info.st_mode & 0o010)
+        return bool(info.st_mode & 0o001)
+
+    def check_reaches(self, path):
+        """Fails with the reason when a directory on the way to path is closed to this user."""
+        directory = os.path.dirname(os.path.abspath(path))
+        while True:
+            if not self.can_enter(directory):
+                mode = os.stat(directory).st_mode & 0o777
+                raise AssertionError(f"user {self.name} cannot enter {directory} (mode {mode:o}), "
+                                     f"so the daemon cannot run {path}")
+            if directory == "/":
+                return
+            directory = os.path.dirname(directory)
+
     def remove(self):
         if self.created:
             subprocess.run(["userdel", self.created], check=True)
@@ -49,7 +70,16 @@ def config_text(programs):
 class SaverDaemon:
     def __init__(self, session, hack, programs):
         self.session = session
+        self.process = None
         self.user = SaverUser()
+        try:
+            self._prepare(hack, programs)
+        except BaseException:
+            self.user.remove()
+            raise
+
+    def _prepare(self, hack, programs):
+        session = self.session
         root = os.path.join(session.tmp, "saver")
         self.home = os.path.join(root, "home")
         self.bin = os.path.join(root, "bin")
@@ -66,7 +96,9 @@ class SaverDaemon:
         self.log = os.path.join(self.home, "xscreensaver.log")
         for path in (self.home, self.config):
             os.chown(path, self.user.uid, self.user.gid)
-        self.process = None
+        for path in (shutil.which("xscreensaver") or "/usr/bin/xscreensaver", self.hack,
+                     self.config):
+            self.user.check_reaches(path)
 
     def env(self):
         return {"HOME": self.home, "DISPLAY": self.session.display, "LANG": "C.UTF-8",
