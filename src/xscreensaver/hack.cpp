@@ -156,6 +156,7 @@ class Hack {
   void Start();
   void Handle(const XEvent& event);
   std::optional<int> CheckErrors();
+  void CheckStop();
   void Wait();
 
   Display* display_;
@@ -446,10 +447,16 @@ void Hack::Wait() {
     return;
   }
   if (ppoll(fds, 2, limit, nullptr) > 0 && (fds[1].revents & POLLIN) != 0) {
-    signalfd_siginfo info;
-    if (read(stopFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-      exitStatus_ = 0;
-    }
+    CheckStop();
+  }
+}
+
+// A stop signal that has come: the descriptor never blocks, so this is also for between ticks,
+// when ticks fall due faster than they are drawn and the loop does not wait at all.
+void Hack::CheckStop() {
+  signalfd_siginfo info;
+  if (read(stopFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    exitStatus_ = 0;
   }
 }
 
@@ -466,6 +473,9 @@ int Hack::Run() {
     }
     if (const auto status = CheckErrors()) {
       exitStatus_ = status;
+    }
+    if (!exitStatus_) {
+      CheckStop();
     }
     if (exitStatus_) {
       break;

@@ -208,6 +208,16 @@ class EndsCleanly(HackTestCase):
                     self.xdotool("windowclose", window)
                 self.assert_clean_end(hack, END_TIMEOUT)
 
+    def test_stops_at_full_speed_without_shared_memory(self):
+        # Without MIT-SHM nothing makes the loop wait between ticks that come faster than they
+        # are drawn; a stop must still get through.
+        self.session.start_xvfb("320x240x24", ["-extension", "MIT-SHM"])
+        hack = self.session.start_hack("--fullscreen", "--speed", "25", "--size", "250")
+        first, _ = self.session.shot()
+        wait_for("crystals", lambda: self.session.shot()[0] != first, SCREEN_TIMEOUT)
+        hack.popen.send_signal(signal.SIGTERM)
+        self.assert_clean_end(hack, END_TIMEOUT)
+
     def test_start_stop_cycles_leave_nothing_behind(self):
         session = self.session
         session.start_xvfb("320x240x24")
