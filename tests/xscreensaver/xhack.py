@@ -361,7 +361,6 @@ class HackTestCase(unittest.TestCase):
 
     def setUp(self):
         self.session = Session(f"{type(self).__name__}.{self._testMethodName}")
-        self._outcome_ok = False
 
     def run(self, result=None):
         result = result or self.defaultTestResult()
