@@ -17,8 +17,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Doubles in SSE registers, as on x86-64, so that a double is a double on every build; long double
 # stays the x87 80-bit format that the extended-precision arithmetic relies on.
-# Each function and datum in its own section, so that the linker drops what nothing calls.
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -ffunction-sections -fdata-sections")
+# Each function in its own section, so that the linker drops what nothing calls. Not each datum:
+# for PE, GCC then puts zero-initialized objects into .data$ sections instead of .bss, and the
+# 60 KB sine table filled at first use took 60 KB of the file.
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -ffunction-sections")
 
 # One self-contained executable: the compiler runtime and winpthread linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--gc-sections")

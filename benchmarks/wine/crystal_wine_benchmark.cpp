@@ -1,6 +1,9 @@
 // Times the largest crystal the saver can draw (9 arms, Length 258, Steps 21, FirstStep 1,
-// Period 2, StepDivisor 2: 20 178 segments) on the running, full-screen saver window, and prints
-// the median of N runs in milliseconds. Run it under Wine with a display:
+// Period 2, StepDivisor 2: 20 178 segments) on the running, full-screen saver window, two ways in
+// the same run, taking turns: the saver's own path (the engine draws into the window's copy, then
+// one BitBlt puts the crystal's box on the window) and one GDI MoveToEx and LineTo a segment
+// straight onto the window. Prints the medians of N runs each in milliseconds, their ratio, and
+// whether both left the same pixels on the window. Run it under Wine with a display:
 //   export VINTRELLA_WINE_STATE=$PWD/build/windows/wine
 //   scripts/wine-env start
 //   scripts/wine-run build/windows/benchmarks/wine/crystal_wine_benchmark.exe [N]
@@ -11,19 +14,31 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "SSUCfg.h"
 #include "SSUMain.h"
 #include "crystal.h"
 #include "random_source.h"
+#include "surface_canvas.h"
 
 namespace {
 
-constexpr std::int32_t kArms = 9, kBaseAngle = 0, kSpread = 30, kLength = 258, kSteps = 21,
-                       kFirstStep = 1, kPeriod = 2, kLengthBase = 2, kStepDivisor = 2,
-                       kSpikeLength = 5, kJitter = 2;
-constexpr double kLengthFactor = 1.0;
+constexpr CrystalParams kWorstCase{.X = 0,
+                                   .Y = 0,
+                                   .Arms = 9,
+                                   .BaseAngle = 0,
+                                   .Spread = 30,
+                                   .Length = 258,
+                                   .Steps = 21,
+                                   .FirstStep = 1,
+                                   .Period = 2,
+                                   .LengthBase = 2,
+                                   .StepDivisor = 2,
+                                   .SpikeLength = 5,
+                                   .LengthFactor = 1.0,
+                                   .Jitter = 2};
 
 class CountingCanvas final : public CrystalCanvas {
  public:
@@ -33,9 +48,51 @@ class CountingCanvas final : public CrystalCanvas {
   long Segments = 0;
 };
 
-double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to, LARGE_INTEGER frequency) {
-  return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) /
-         static_cast<double>(frequency.QuadPart);
+// The renderer on GDI: one MoveToEx and LineTo a segment, a new pen for each new colour.
+class GdiCrystalCanvas final : public CrystalCanvas {
+ public:
+  explicit GdiCrystalCanvas(HDC dc) : canvas_(dc) {}
+  void SetPenColor(std::uint32_t colour) override { canvas_.SetPenColor(colour); }
+  void MoveTo(int x, int y) override { canvas_.MoveTo(x, y); }
+  void LineTo(int x, int y) override { canvas_.LineTo(x, y); }
+
+ private:
+  forms::TCanvas canvas_;
+};
+
+class Clock {
+ public:
+  Clock() { QueryPerformanceFrequency(&frequency_); }
+  LARGE_INTEGER Now() const {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now;
+  }
+  double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) const {
+    return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) /
+           static_cast<double>(frequency_.QuadPart);
+  }
+
+ private:
+  LARGE_INTEGER frequency_;
+};
+
+struct Summary {
+  double median, min, max;
+};
+
+Summary Summarize(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  const std::size_t n = times.size();
+  const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+  return {median, times.front(), times.back()};
+}
+
+// The window's client area as it is now.
+forms::TDibSection ReadWindow(HDC window, int width, int height) {
+  forms::TDibSection pixels(width, height);
+  BitBlt(pixels.DC(), 0, 0, width, height, window, 0, 0, SRCCOPY);
+  return pixels;
 }
 
 }  // namespace
@@ -45,8 +102,7 @@ int main(int argc, char** argv) {
   SetProcessDPIAware();
 
   CountingCanvas counter;
-  DrawCrystal(counter, 0, 0, kArms, kBaseAngle, kSpread, kLength, kSteps, kFirstStep, kPeriod,
-              kLengthBase, kStepDivisor, kSpikeLength, kLengthFactor, kJitter);
+  DrawCrystal(counter, kWorstCase);
 
   forms::Application.CreateForm(ConfigForm);
   forms::Application.CreateForm(ScreenSaverForm);
@@ -54,32 +110,65 @@ int main(int argc, char** argv) {
   ScreenSaverForm->PaintTimerTimer();  // the start, without waiting for its timer
   ScreenSaverForm->TickTimer.SetEnabled(false);
   forms::Application.ProcessMessages();
-  const int width = ScreenSaverForm->ClientWidth(), height = ScreenSaverForm->ClientHeight();
-  const int x = width / 2, y = height / 2;
-
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  std::vector<double> times;
-  for (int run = 0; run < runs; ++run) {
-    ScreenSaverForm->Repaint();
-    forms::Application.ProcessMessages();
-    RandomSeed = 0;
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
-    DrawCrystal(*ScreenSaverForm, x, y, kArms, kBaseAngle, kSpread, kLength, kSteps, kFirstStep,
-                kPeriod, kLengthBase, kStepDivisor, kSpikeLength, kLengthFactor, kJitter);
+  forms::TDibSection& copy = *ScreenSaverForm->ScreenCopy();
+  const HDC window = ScreenSaverForm->Canvas().Handle();
+  const int width = copy.Width(), height = copy.Height();
+  CrystalParams crystal = kWorstCase;
+  crystal.X = width / 2;
+  crystal.Y = height / 2;
+  // Before each run the copy and the window are black again.
+  const auto clear = [&] {
+    copy.Pixels().Fill(kBlackPixel);
+    copy.CopyTo(window);
     GdiFlush();
-    QueryPerformanceCounter(&end);
-    times.push_back(Milliseconds(start, end, frequency));
+    forms::Application.ProcessMessages();
+  };
+
+  const Clock clock;
+  std::vector<double> engineTimes, drawTimes, gdiTimes;
+  bool samePixels = true;
+  for (int run = 0; run < runs; ++run) {
+    clear();
+    RandomSeed = 0;
+    const LARGE_INTEGER start = clock.Now();
+    SurfaceCanvas canvas(copy.Pixels());
+    DrawCrystal(canvas, crystal);
+    const LARGE_INTEGER drawn = clock.Now();
+    copy.CopyTo(window, canvas.Changed());
+    GdiFlush();
+    const LARGE_INTEGER shown = clock.Now();
+    engineTimes.push_back(clock.Milliseconds(start, shown));
+    drawTimes.push_back(clock.Milliseconds(start, drawn));
+    const forms::TDibSection engineResult =
+        run == 0 ? ReadWindow(window, width, height) : forms::TDibSection(0, 0);
+
+    clear();
+    RandomSeed = 0;
+    const LARGE_INTEGER gdiStart = clock.Now();
+    {
+      GdiCrystalCanvas gdi(window);
+      DrawCrystal(gdi, crystal);
+    }
+    GdiFlush();
+    const LARGE_INTEGER gdiEnd = clock.Now();
+    gdiTimes.push_back(clock.Milliseconds(gdiStart, gdiEnd));
+    if (run == 0) {
+      samePixels = ReadWindow(window, width, height).Pixels().SamePixels(engineResult.Pixels());
+    }
   }
   ScreenSaverForm->Hide();
   forms::Application.DestroyForms();
 
-  std::sort(times.begin(), times.end());
-  const double median = runs % 2 ? times[runs / 2] : (times[runs / 2 - 1] + times[runs / 2]) / 2;
-  std::printf("worst-case crystal: %ld segments on a %dx%d saver window\n", counter.Segments, width,
-              height);
-  std::printf("runs %d  median %.2f ms  min %.2f ms  max %.2f ms\n", runs, median, times.front(),
-              times.back());
-  return 0;
+  const Summary engine = Summarize(engineTimes), draw = Summarize(drawTimes),
+                gdi = Summarize(gdiTimes);
+  std::printf("worst-case crystal: %ld segments on a %dx%d saver window, %d runs each\n",
+              counter.Segments, width, height, runs);
+  std::printf(
+      "engine + BitBlt:   median %6.2f ms  min %6.2f ms  max %6.2f ms  (engine alone %.2f)\n",
+      engine.median, engine.min, engine.max, draw.median);
+  std::printf("GDI per segment:   median %6.2f ms  min %6.2f ms  max %6.2f ms\n", gdi.median,
+              gdi.min, gdi.max);
+  std::printf("GDI / engine: %.1fx; same pixels on the window: %s\n", gdi.median / engine.median,
+              samePixels ? "yes" : "NO");
+  return samePixels ? 0 : 1;
 }

@@ -1,7 +1,6 @@
 #include "SSUMain.h"
 
 #include "SSUCfg.h"
-#include "crystal.h"
 #include "dismissal.h"
 #include "tick_scheduler.h"
 
@@ -11,25 +10,12 @@ POINT StartCursorPos{};
 
 namespace {
 
-// Gives the renderer a form's canvas.
-class FormCrystalCanvas final : public CrystalCanvas {
- public:
-  explicit FormCrystalCanvas(forms::TCanvas& canvas) : canvas_(canvas) {}
-  FormCrystalCanvas(const FormCrystalCanvas&) = delete;
-  FormCrystalCanvas& operator=(const FormCrystalCanvas&) = delete;
-
-  void SetPenColor(std::uint32_t colour) override { canvas_.SetPenColor(colour); }
-  void MoveTo(int x, int y) override { canvas_.MoveTo(x, y); }
-  void LineTo(int x, int y) override { canvas_.LineTo(x, y); }
-
- private:
-  forms::TCanvas& canvas_;
-};
-
-// One tick's view of the saver window and of the dialog's live settings, read when asked.
+// One tick's view of the running saver: the dialog's live settings, read when asked; the copy of
+// the window and the desktop picture; and the window, to show a changed part of the copy on.
 class SaverTickHost final : public TickHost {
  public:
-  explicit SaverTickHost(TScreenSaverForm& form) : form_(form), canvas_(form.Canvas()) {}
+  SaverTickHost(forms::TCanvas& window, forms::TDibSection& copy, const forms::TDibSection& picture)
+      : window_(window), copy_(copy), picture_(picture) {}
   SaverTickHost(const SaverTickHost&) = delete;
   SaverTickHost& operator=(const SaverTickHost&) = delete;
 
@@ -37,19 +23,14 @@ class SaverTickHost final : public TickHost {
   std::int32_t CrystalSize() override { return ConfigForm->SizeSpinEdit.Value(); }
   std::int32_t CrystalSizeMinimum() override { return ConfigForm->SizeSpinEdit.MinValue(); }
   bool BlackBackground() override { return ConfigForm->BlackScrRadioButton.Checked(); }
-  void WipeBlack() override { form_.Repaint(); }
-  void WipeToScreenBitmap() override {
-    if (ScreenBitmap) {
-      form_.Canvas().Draw(0, 0, *ScreenBitmap);
-    }
-  }
-  std::int32_t ClientWidth() override { return form_.ClientWidth(); }
-  std::int32_t ClientHeight() override { return form_.ClientHeight(); }
-  CrystalCanvas& Canvas() override { return canvas_; }
+  Surface& Screen() override { return copy_.Pixels(); }
+  const Surface& Picture() override { return picture_.Pixels(); }
+  void Present(const PixelRect& changed) override { copy_.CopyTo(window_.Handle(), changed); }
 
  private:
-  TScreenSaverForm& form_;
-  FormCrystalCanvas canvas_;
+  forms::TCanvas& window_;
+  forms::TDibSection& copy_;
+  const forms::TDibSection& picture_;
 };
 
 }  // namespace
@@ -63,6 +44,7 @@ forms::FormDescription<TScreenSaverForm> TScreenSaverForm::Description() {
           .OnCreate = &F::FormCreate,
           .OnShow = &F::FormShow,
           .OnHide = &F::FormHide,
+          .OnPaint = &F::FormPaint,
           .Components = {
               {.Field = FORMS_FIELD(F, TickTimer), .Enabled = false, .OnTimer = &F::TickTimerTimer},
               {.Field = FORMS_FIELD(F, PaintTimer),
@@ -93,13 +75,19 @@ void TScreenSaverForm::PaintTimerTimer() {
     ScreenBitmap.emplace(display.Handle(), display.HorzRes(), display.VertRes());
     ScreenBitmap->CopyFrom(display.Handle(), 0, 0);
   }
+  // The picture in the layout the crystals are drawn in, for the wipes to put back.
+  screenPicture_.emplace(ScreenBitmap->Width(), ScreenBitmap->Height());
+  forms::TCanvas(screenPicture_->DC()).Draw(0, 0, *ScreenBitmap);
   SetWindowState(forms::wsMaximized);
   Show();
-  // Its black background is painted now, so that nothing pending erases the picture drawn next.
+  // Its black background is painted now, so that nothing pending erases what is shown next.
   UpdateWindow(Handle());
+  // The copy of what the window shows: black, or the still picture of the desktop.
+  screenCopy_.emplace(ClientWidth(), ClientHeight());
   if (ConfigForm->CurScrRadioButton.Checked()) {
-    Canvas().Draw(0, 0, *ScreenBitmap);
+    screenCopy_->Pixels().CopyFrom(screenPicture_->Pixels());
   }
+  screenCopy_->CopyTo(Canvas().Handle());
   GetCursorPos(&StartCursorPos);
   TickTimer.SetInterval(static_cast<unsigned>(TickInterval(ConfigForm->SpeedTrackBar.Position())));
   TickTimer.SetEnabled(true);
@@ -133,29 +121,22 @@ void TScreenSaverForm::FormHide() {
   TickTimer.SetEnabled(false);
   ShowCursor(TRUE);
   ScreenBitmap.reset();
+  screenCopy_.reset();
+  screenPicture_.reset();
 }
 
 void TScreenSaverForm::TickTimerTimer() {
-  SaverTickHost host(*this);
+  if (!screenCopy_ || !screenPicture_) {
+    return;  // not running: there is no screen to draw on
+  }
+  SaverTickHost host(Canvas(), *screenCopy_, *screenPicture_);
   RunTick(host);
 }
 
-void DrawCrystal(TScreenSaverForm& form, std::int32_t X, std::int32_t Y, std::int32_t Arms,
-                 std::int32_t BaseAngle, std::int32_t Spread, std::int32_t Length,
-                 std::int32_t Steps, std::int32_t FirstStep, std::int32_t Period,
-                 std::int32_t LengthBase, std::int32_t StepDivisor, std::int32_t SpikeLength,
-                 double LengthFactor, std::int32_t Jitter) {
-  FormCrystalCanvas canvas(form.Canvas());
-  DrawCrystal(canvas, X, Y, Arms, BaseAngle, Spread, Length, Steps, FirstStep, Period, LengthBase,
-              StepDivisor, SpikeLength, LengthFactor, Jitter);
-}
-
-void DrawBranch(TScreenSaverForm& form, std::int32_t X, std::int32_t Y, std::int32_t Angle,
-                std::int32_t Spread, std::int32_t Length, std::int32_t Steps,
-                std::int32_t FirstStep, std::int32_t Period, std::int32_t LengthBase,
-                std::int32_t StepDivisor, std::int32_t SpikeLength, double LengthFactor,
-                std::int32_t Jitter, std::uint32_t Colour, std::uint32_t SubColour) {
-  FormCrystalCanvas canvas(form.Canvas());
-  DrawBranch(canvas, X, Y, Angle, Spread, Length, Steps, FirstStep, Period, LengthBase, StepDivisor,
-             SpikeLength, LengthFactor, Jitter, Colour, SubColour);
+// Another window uncovered part of the saver: that part shows the copy again, crystals and all.
+void TScreenSaverForm::FormPaint() {
+  if (screenCopy_) {
+    const RECT clip = Canvas().ClipRect();
+    screenCopy_->CopyTo(Canvas().Handle(), {clip.left, clip.top, clip.right, clip.bottom});
+  }
 }

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <optional>
 
 #include "forms/Forms.h"
@@ -19,11 +18,24 @@ class TScreenSaverForm : public forms::TForm {
   void FormHide();
   void PaintTimerTimer();
   void FormCreate();
+  void FormPaint();
 
   // The application-wide message filter while the saver runs; never marks a message handled.
   void AppMessage(MSG& msg, bool& handled);
 
+  // What the window shows, at its client size: crystals are drawn here and copied to the window.
+  // Made at each start, released at each stop; null while the saver is not running.
+  forms::TDibSection* ScreenCopy() { return screenCopy_ ? &*screenCopy_ : nullptr; }
+  // ScreenBitmap in 32 bits, which a wipe to the current screen puts back; null while stopped.
+  const forms::TDibSection* ScreenPicture() const {
+    return screenPicture_ ? &*screenPicture_ : nullptr;
+  }
+
   static forms::FormDescription<TScreenSaverForm> Description();
+
+ private:
+  std::optional<forms::TDibSection> screenCopy_;
+  std::optional<forms::TDibSection> screenPicture_;
 };
 
 // Set by Application.CreateForm; the application owns the form.
@@ -34,17 +46,3 @@ extern std::optional<forms::TBitmap> ScreenBitmap;
 
 // Where the mouse cursor was, in screen coordinates, at the last start of the saver.
 extern POINT StartCursorPos;
-
-// Draws one crystal on the form's canvas.
-void DrawCrystal(TScreenSaverForm& form, std::int32_t X, std::int32_t Y, std::int32_t Arms,
-                 std::int32_t BaseAngle, std::int32_t Spread, std::int32_t Length,
-                 std::int32_t Steps, std::int32_t FirstStep, std::int32_t Period,
-                 std::int32_t LengthBase, std::int32_t StepDivisor, std::int32_t SpikeLength,
-                 double LengthFactor, std::int32_t Jitter);
-
-// Draws one branch and all that grows from it on the form's canvas.
-void DrawBranch(TScreenSaverForm& form, std::int32_t X, std::int32_t Y, std::int32_t Angle,
-                std::int32_t Spread, std::int32_t Length, std::int32_t Steps,
-                std::int32_t FirstStep, std::int32_t Period, std::int32_t LengthBase,
-                std::int32_t StepDivisor, std::int32_t SpikeLength, double LengthFactor,
-                std::int32_t Jitter, std::uint32_t Colour, std::uint32_t SubColour);

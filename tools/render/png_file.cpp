@@ -27,14 +27,25 @@ struct FileCloser {
 };
 using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
-class PngReader {
+// libpng's state for reading or writing one file, with its info; released together.
+template <bool kWrite>
+class PngState {
  public:
-  PngReader()
-      : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, message_, OnPngError, OnPngWarning)),
+  PngState()
+      : png_(kWrite ? png_create_write_struct(PNG_LIBPNG_VER_STRING, message_, OnPngError,
+                                              OnPngWarning)
+                    : png_create_read_struct(PNG_LIBPNG_VER_STRING, message_, OnPngError,
+                                             OnPngWarning)),
         info_(png_ != nullptr ? png_create_info_struct(png_) : nullptr) {}
-  ~PngReader() { png_destroy_read_struct(&png_, &info_, nullptr); }
-  PngReader(const PngReader&) = delete;
-  PngReader& operator=(const PngReader&) = delete;
+  ~PngState() {
+    if constexpr (kWrite) {
+      png_destroy_write_struct(&png_, &info_);
+    } else {
+      png_destroy_read_struct(&png_, &info_, nullptr);
+    }
+  }
+  PngState(const PngState&) = delete;
+  PngState& operator=(const PngState&) = delete;
 
   bool Ready() const { return info_ != nullptr; }
   png_structp Png() const { return png_; }
@@ -42,27 +53,7 @@ class PngReader {
   const char* Message() const { return message_; }
 
  private:
-  char message_[kMessageSize] = "out of memory";
-  png_structp png_;
-  png_infop info_;
-};
-
-class PngWriter {
- public:
-  PngWriter()
-      : png_(png_create_write_struct(PNG_LIBPNG_VER_STRING, message_, OnPngError, OnPngWarning)),
-        info_(png_ != nullptr ? png_create_info_struct(png_) : nullptr) {}
-  ~PngWriter() { png_destroy_write_struct(&png_, &info_); }
-  PngWriter(const PngWriter&) = delete;
-  PngWriter& operator=(const PngWriter&) = delete;
-
-  bool Ready() const { return info_ != nullptr; }
-  png_structp Png() const { return png_; }
-  png_infop Info() const { return info_; }
-  const char* Message() const { return message_; }
-
- private:
-  char message_[kMessageSize] = "out of memory";
+  char message_[kMessageSize] = "out of memory";  // before png_, which is made pointing at it
   png_structp png_;
   png_infop info_;
 };
@@ -133,7 +124,7 @@ PngReadResult ReadPng(const std::filesystem::path& path, int width, int height) 
     return ReadFailure(path, "not a PNG file");
   }
   std::rewind(file.get());
-  PngReader reader;
+  PngState<false> reader;
   if (!reader.Ready()) {
     return ReadFailure(path, reader.Message());
   }
@@ -198,7 +189,7 @@ std::optional<std::string> WritePng(const std::filesystem::path& path, const Sur
   if (!file) {
     return "cannot write " + path.string() + ": " + std::strerror(errno);
   }
-  PngWriter writer;
+  PngState<true> writer;
   if (!writer.Ready()) {
     return failure(writer.Message());
   }

@@ -84,6 +84,7 @@ struct FormDescription {
   void (F::*OnCreate)() = nullptr;
   void (F::*OnShow)() = nullptr;
   void (F::*OnHide)() = nullptr;
+  void (F::*OnPaint)() = nullptr;  // after the background is erased; draws on Canvas()
   std::vector<ComponentDescription<F>> Components{};
 };
 
@@ -124,7 +125,7 @@ struct BoundForm {
   TColor Color = clBtnFace;
   int Left = 0, Top = 0;
   int ClientWidth = 0, ClientHeight = 0;
-  std::function<void()> OnCreate, OnShow, OnHide;
+  std::function<void()> OnCreate, OnShow, OnHide, OnPaint;
   std::vector<BoundComponent> Components;
 };
 
@@ -193,6 +194,7 @@ BoundForm Resolve(F& form, const FormDescription<F>& d) {
   s.OnCreate = Bind(form, d.OnCreate);
   s.OnShow = Bind(form, d.OnShow);
   s.OnHide = Bind(form, d.OnHide);
+  s.OnPaint = Bind(form, d.OnPaint);
   for (const auto& component : d.Components) {
     s.Components.push_back(Resolve(form, component));
   }

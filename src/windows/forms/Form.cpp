@@ -339,6 +339,7 @@ void TForm::Build(const detail::BoundForm& bound) {
   canvas_.emplace(GetDC(window));  // the class's own DC: it lives as long as the window
   onShow_ = bound.OnShow;
   onHide_ = bound.OnHide;
+  onPaint_ = bound.OnPaint;
   detail::FormBuilder(*this).Create(bound.Components, window);
 }
 
@@ -392,9 +393,14 @@ LRESULT TForm::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       FillRect(reinterpret_cast<HDC>(wParam), &client, brush_);
       return 1;
     }
+    // A part of the window must be drawn again. The class's own DC is the paint DC, so OnPaint
+    // draws on Canvas() clipped to that part. 0: handled.
     case WM_PAINT: {
       PAINTSTRUCT paint;
       BeginPaint(handle_, &paint);
+      if (onPaint_) {
+        FireEvent(onPaint_);
+      }
       EndPaint(handle_, &paint);
       return 0;
     }

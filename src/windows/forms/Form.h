@@ -61,7 +61,7 @@ class TForm {
   void SetCursor(TCursor cursor);
   TCursor Cursor() const { return cursor_; }
 
-  // Draws on the window's own DC.
+  // Draws on the window's own DC; inside OnPaint it is clipped to the part being painted.
   TCanvas& Canvas();
   // Erases the client area to the form's colour at once.
   void Repaint();
@@ -114,7 +114,7 @@ class TForm {
   TCursor cursor_ = crDefault;
   RECT normal_{};  // bounds in the normal state
   std::optional<TCanvas> canvas_;
-  std::function<void()> onShow_, onHide_;
+  std::function<void()> onShow_, onHide_, onPaint_;
 
   std::vector<TControl*> controls_;  // all controls, group boxes' children included
   TButton* defaultButton_ = nullptr;

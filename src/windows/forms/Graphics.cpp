@@ -1,5 +1,7 @@
 #include "forms/Graphics.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "forms/Win32Util.h"
@@ -62,6 +64,12 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
   detail::MemoryDC source(dc_);
   detail::SelectScope select(source.Get(), bitmap.Handle());
   BitBlt(dc_, x, y, bitmap.Width(), bitmap.Height(), source.Get(), 0, 0, SRCCOPY);
+}
+
+RECT TCanvas::ClipRect() const {
+  RECT clip{};
+  GetClipBox(dc_, &clip);
+  return clip;
 }
 
 TDisplayDC::TDisplayDC() : dc_(CreateDCA("DISPLAY", nullptr, nullptr, nullptr)) {
@@ -128,6 +136,95 @@ void TBitmap::CopyFrom(HDC source, int x, int y) {
   detail::MemoryDC target(source);
   detail::SelectScope select(target.Get(), bitmap_);
   BitBlt(target.Get(), 0, 0, width_, height_, source, x, y, SRCCOPY);
+}
+
+TDibSection::TDibSection(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    return;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // negative: top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap_ || !bits) {
+    Release();
+    throw Exception("Out of system resources");
+  }
+  detail::GdiCreated();
+  dc_ = CreateCompatibleDC(nullptr);
+  if (!dc_) {
+    Release();
+    throw Exception("Out of system resources");
+  }
+  detail::GdiCreated();
+  originalBitmap_ = SelectObject(dc_, bitmap_);
+  detail::Verify(originalBitmap_ != nullptr && originalBitmap_ != HGDI_ERROR);
+  // 32-bit rows need no padding: the stride is the width. The system zeroes new sections.
+  surface_ = Surface(static_cast<std::uint32_t*>(bits), width, height, width);
+}
+
+TDibSection::~TDibSection() {
+  Release();
+}
+
+void TDibSection::Release() {
+  if (dc_) {
+    if (originalBitmap_) {
+      SelectObject(dc_, originalBitmap_);
+    }
+    detail::Verify(DeleteDC(dc_) != 0);
+    detail::GdiDeleted();
+  }
+  if (bitmap_) {
+    detail::Verify(DeleteObject(bitmap_) != 0);
+    detail::GdiDeleted();
+  }
+  dc_ = nullptr;
+  bitmap_ = nullptr;
+  originalBitmap_ = nullptr;
+  surface_ = Surface(nullptr, 0, 0, 0);
+}
+
+TDibSection::TDibSection(TDibSection&& other) noexcept
+    : bitmap_(std::exchange(other.bitmap_, nullptr)),
+      dc_(std::exchange(other.dc_, nullptr)),
+      originalBitmap_(std::exchange(other.originalBitmap_, nullptr)),
+      surface_(std::exchange(other.surface_, Surface(nullptr, 0, 0, 0))) {}
+
+TDibSection& TDibSection::operator=(TDibSection&& other) noexcept {
+  if (this != &other) {
+    Release();
+    bitmap_ = std::exchange(other.bitmap_, nullptr);
+    dc_ = std::exchange(other.dc_, nullptr);
+    originalBitmap_ = std::exchange(other.originalBitmap_, nullptr);
+    surface_ = std::exchange(other.surface_, Surface(nullptr, 0, 0, 0));
+  }
+  return *this;
+}
+
+Surface& TDibSection::Pixels() {
+  GdiFlush();
+  return surface_;
+}
+
+const Surface& TDibSection::Pixels() const {
+  GdiFlush();
+  return surface_;
+}
+
+void TDibSection::CopyTo(HDC dc, const PixelRect& part) const {
+  const PixelRect r{std::max(part.left, 0), std::max(part.top, 0),
+                    std::min(part.right, surface_.Width()),
+                    std::min(part.bottom, surface_.Height())};
+  if (!dc_ || r.Empty()) {
+    return;
+  }
+  BitBlt(dc, r.left, r.top, r.Width(), r.Height(), dc_, r.left, r.top, SRCCOPY);
 }
 
 }  // namespace forms

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "forms/Types.h"
+#include "surface.h"
 
 namespace forms {
 
@@ -26,6 +27,9 @@ class TCanvas {
   void LineTo(int x, int y);
   // Copies the whole bitmap to (x, y) (SRCCOPY).
   void Draw(int x, int y, const TBitmap& bitmap);
+  // The part of the DC that drawing can reach now (GetClipBox); inside a form's OnPaint, the
+  // bounds of what is to be painted.
+  RECT ClipRect() const;
   HDC Handle() const { return dc_; }
 
  private:
@@ -74,6 +78,41 @@ class TBitmap {
   HBITMAP bitmap_ = nullptr;
   int width_ = 0;
   int height_ = 0;
+};
+
+// Owns a 32-bit top-down DIB section, black when made, and a memory DC that it stays selected
+// into. Its bits are a Surface, so drawing in memory and drawing through GDI on DC() change the
+// same pixels. Movable, not copyable; a moved-from section holds nothing and is 0 x 0.
+class TDibSection {
+ public:
+  // Without a handle when width or height is not positive; throws forms::Exception when the
+  // system cannot make it.
+  TDibSection(int width, int height);
+  ~TDibSection();
+  TDibSection(TDibSection&& other) noexcept;
+  TDibSection& operator=(TDibSection&& other) noexcept;
+  TDibSection(const TDibSection&) = delete;
+  TDibSection& operator=(const TDibSection&) = delete;
+
+  int Width() const { return surface_.Width(); }
+  int Height() const { return surface_.Height(); }
+  HBITMAP Handle() const { return bitmap_; }
+  // The memory DC with the section selected, for GDI drawing on it (a TCanvas, say).
+  HDC DC() const { return dc_; }
+  // The pixels as 0x00RRGGBB, rows top-down; GDI drawing still pending on DC() is finished first.
+  Surface& Pixels();
+  const Surface& Pixels() const;
+  // Copies the part of the section inside `part` to the same place on dc, with one BitBlt
+  // (SRCCOPY); nothing when that part is empty.
+  void CopyTo(HDC dc, const PixelRect& part) const;
+  void CopyTo(HDC dc) const { CopyTo(dc, surface_.Bounds()); }
+
+ private:
+  void Release();
+  HBITMAP bitmap_ = nullptr;
+  HDC dc_ = nullptr;
+  HGDIOBJ originalBitmap_ = nullptr;  // what dc_ held before the section
+  Surface surface_{nullptr, 0, 0, 0};
 };
 
 // Turns a TColor (system colours included) into a COLORREF.

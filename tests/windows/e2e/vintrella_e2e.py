@@ -76,6 +76,13 @@ class Image:
         return cls(width, height, data[at : at + width * height * 3])
 
     @classmethod
+    def load(cls, path):
+        """Reads any picture file ImageMagick reads (PNG, say) as 8-bit RGB."""
+        out = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True,
+                             timeout=60).stdout
+        return cls.from_ppm(out)
+
+    @classmethod
     def filled(cls, width, height, colour):
         return cls(width, height, bytes(colour) * (width * height))
 
@@ -200,6 +207,7 @@ class Session:
         self.launched = 0
         self.root_picture = None
         self.text_extent_exe = None
+        self.render_exe = None
         self._root = None
 
     # -- life ----------------------------------------------------------------------------------
@@ -528,6 +536,9 @@ def run(description):
     parser.add_argument("--text-extent",
                         default=os.path.join(REPO, "build", "windows", "tests", "windows", "e2e", "vintrella_e2e_text_extent.exe"),
                         help="the helper that measures texts in the dialog's font (vintrella_e2e_text_extent.exe)")
+    parser.add_argument("--render",
+                        default=os.path.join(REPO, "build", "windows", "native-render", "vintrella-render"),
+                        help="the native vintrella-render that the screenshots are compared with")
     parser.add_argument("--artifacts", default=os.path.join(REPO, "build", "windows", "e2e-artifacts", name))
     parser.add_argument("--keep", action="store_true", default=bool(os.environ.get("VINTRELLA_E2E_KEEP")),
                         help="keep the screenshots also when every case passes")
@@ -543,6 +554,7 @@ def run(description):
     suite = loader.loadTestsFromNames(args.cases, module) if args.cases else loader.loadTestsFromModule(module)
     session = Session(name, args.exe, args.state, args.artifacts, args.keep)
     session.text_extent_exe = args.text_extent
+    session.render_exe = args.render
     ok = False
     try:
         with session:

@@ -1,5 +1,5 @@
 // Form properties: frame styles, stay on top, centring, client size, bounds, window state, the
-// background colour, Repaint and the empty cursor.
+// background colour, Repaint, the paint event and the empty cursor.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -33,6 +33,25 @@ class TBlankForm : public forms::TForm {
             .Color = forms::clBlack,
             .OnCreate = &TBlankForm::FormCreate,
             .OnHide = &TBlankForm::FormHide};
+  }
+};
+
+// Paints its whole client area white from OnPaint; the clip decides what really changes.
+class TPaintedForm : public forms::TForm {
+ public:
+  int Paints = 0;
+  RECT LastClip{};
+  void FormPaint() {
+    ++Paints;
+    LastClip = Canvas().ClipRect();
+    RECT client{0, 0, ClientWidth(), ClientHeight()};
+    FillRect(Canvas().Handle(), &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  static forms::FormDescription<TPaintedForm> Description() {
+    return {.Name = "PaintedForm",
+            .BorderStyle = forms::bsNone,
+            .Color = forms::clBlack,
+            .OnPaint = &TPaintedForm::FormPaint};
   }
 };
 
@@ -149,6 +168,41 @@ TEST_F(FormTest, RepaintErasesToTheFormsColourAtOnce) {
   form->Repaint();
   EXPECT_EQ(GetPixel(canvas.Handle(), 15, 10), RGB(0, 0, 0));
   EXPECT_EQ(GetPixel(canvas.Handle(), 300, 200), RGB(0, 0, 0));
+}
+
+// OnPaint runs for the part that needs painting, after the erase, on Canvas() clipped to that
+// part; once the paint is over the canvas draws everywhere again.
+TEST_F(FormTest, PaintEventDrawsOnTheCanvasClippedToThePartBeingPainted) {
+  TPaintedForm* form = nullptr;
+  forms::Application.CreateForm(form);
+  form->Show();
+  form->SetWindowState(forms::wsMaximized);
+  Settle();
+  EXPECT_GT(form->Paints, 0);
+  HDC dc = form->Canvas().Handle();
+  EXPECT_EQ(GetPixel(dc, 300, 200), RGB(255, 255, 255));
+  RECT client{0, 0, form->ClientWidth(), form->ClientHeight()};
+  FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+
+  form->Paints = 0;
+  RECT part{40, 30, 90, 70};
+  InvalidateRect(form->Handle(), &part, FALSE);
+  UpdateWindow(form->Handle());
+
+  EXPECT_EQ(form->Paints, 1);
+  EXPECT_TRUE(EqualRect(&form->LastClip, &part))
+      << form->LastClip.left << ", " << form->LastClip.top << ", " << form->LastClip.right << ", "
+      << form->LastClip.bottom;
+  EXPECT_EQ(GetPixel(dc, 40, 30), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 89, 69), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 39, 30), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 90, 69), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 300, 200), RGB(0, 0, 0));
+
+  const RECT clip = form->Canvas().ClipRect();
+  EXPECT_TRUE(EqualRect(&clip, &client)) << "the paint's clip stayed on the canvas";
+  SetPixel(dc, 300, 200, RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 300, 200), RGB(255, 0, 0));
 }
 
 TEST_F(FormTest, DialogColourIsTheButtonFace) {

@@ -1,9 +1,11 @@
-// Canvas, bitmap and display DC: line pixels read back from a memory bitmap, pen handling,
-// drawing and copying bitmaps, and the balance of GDI objects over many rounds.
+// Canvas, bitmaps, DIB sections and display DC: line pixels read back from a memory bitmap, pen
+// handling, drawing and copying bitmaps, a section's memory and its copies to a DC, and the
+// balance of GDI objects over many rounds.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <utility>
 #include <vector>
@@ -19,22 +21,22 @@ constexpr int kSize = 40;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 // A white kSize x kSize memory bitmap selected into a memory DC.
-class Surface {
+class WhiteBitmap {
  public:
-  Surface() : screen_(GetDC(nullptr)), dc_(CreateCompatibleDC(screen_)) {
+  WhiteBitmap() : screen_(GetDC(nullptr)), dc_(CreateCompatibleDC(screen_)) {
     bitmap_ = CreateCompatibleBitmap(screen_, kSize, kSize);
     old_ = SelectObject(dc_, bitmap_);
     RECT all{0, 0, kSize, kSize};
     FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   }
-  ~Surface() {
+  ~WhiteBitmap() {
     SelectObject(dc_, old_);
     DeleteObject(bitmap_);
     DeleteDC(dc_);
     ReleaseDC(nullptr, screen_);
   }
-  Surface(const Surface&) = delete;
-  Surface& operator=(const Surface&) = delete;
+  WhiteBitmap(const WhiteBitmap&) = delete;
+  WhiteBitmap& operator=(const WhiteBitmap&) = delete;
   HDC dc() const { return dc_; }
   Pixels NotWhite() const {
     Pixels found;
@@ -82,7 +84,7 @@ const LineCase kLines[] = {
 TEST(CanvasTest, LinesDrawTheStartPixelAndLeaveOutTheEnd) {
   constexpr int kOrigin = 20;
   for (const LineCase& c : kLines) {
-    Surface surface;
+    WhiteBitmap surface;
     {
       forms::TCanvas canvas(surface.dc());
       canvas.SetPenColor(forms::clBlack);
@@ -100,7 +102,7 @@ TEST(CanvasTest, LinesDrawTheStartPixelAndLeaveOutTheEnd) {
 }
 
 TEST(CanvasTest, PenColourIsTheDrawnColourAndPensAreNotLeaked) {
-  Surface surface;
+  WhiteBitmap surface;
   HGDIOBJ original = GetCurrentObject(surface.dc(), OBJ_PEN);
   {
     forms::TCanvas canvas(surface.dc());
@@ -124,7 +126,7 @@ TEST(CanvasTest, PenColourIsTheDrawnColourAndPensAreNotLeaked) {
 }
 
 TEST(CanvasTest, DrawPutsTheWholeBitmapAtThePoint) {
-  Surface source;
+  WhiteBitmap source;
   {
     forms::TCanvas pen(source.dc());
     pen.SetPenColor(0x000000FF);  // red square 4 x 4 at (10, 10) of the source
@@ -138,7 +140,7 @@ TEST(CanvasTest, DrawPutsTheWholeBitmapAtThePoint) {
   EXPECT_EQ(bitmap.Height(), 6);
   bitmap.CopyFrom(source.dc(), 9, 9);  // white ring of one pixel around the red square
 
-  Surface target;
+  WhiteBitmap target;
   forms::TCanvas canvas(target.dc());
   canvas.Draw(20, 5, bitmap);
   Pixels red, expected;
@@ -178,6 +180,101 @@ TEST(BitmapTest, MovingHandsTheHandleOver) {
   EXPECT_EQ(info.bmHeight, 4);
 }
 
+// The section's memory is what GDI draws on and reads: both ways, 0x00RRGGBB, rows top-down.
+TEST(DibSectionTest, PixelsAreTheSectionsBits) {
+  forms::TDibSection dib(7, 5);
+  Surface& pixels = dib.Pixels();
+  ASSERT_EQ(pixels.Width(), 7);
+  ASSERT_EQ(pixels.Height(), 5);
+  EXPECT_EQ(pixels.Stride(), 7);
+  EXPECT_EQ(dib.Width(), 7);
+  EXPECT_EQ(dib.Height(), 5);
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 7; ++x) {
+      ASSERT_EQ(pixels.Pixel(x, y), 0u) << "not black at " << x << ", " << y;
+    }
+  }
+  pixels.Row(4)[1] = 0x00102030;  // red 0x10, green 0x20, blue 0x30
+  EXPECT_EQ(GetPixel(dib.DC(), 1, 4), RGB(0x10, 0x20, 0x30));
+  {
+    forms::TCanvas canvas(dib.DC());
+    canvas.SetPenColor(0x00C8B4A0);  // red 0xA0, green 0xB4, blue 0xC8
+    canvas.MoveTo(2, 0);
+    canvas.LineTo(2, 3);
+  }
+  const Surface& drawn = dib.Pixels();
+  EXPECT_EQ(drawn.Pixel(2, 0), 0x00A0B4C8u);
+  EXPECT_EQ(drawn.Pixel(2, 2), 0x00A0B4C8u);
+  EXPECT_EQ(drawn.Pixel(2, 3), 0u);
+  BITMAP info{};
+  ASSERT_EQ(GetObjectW(dib.Handle(), sizeof info, &info), static_cast<int>(sizeof info));
+  EXPECT_EQ(info.bmBitsPixel, 32);
+  EXPECT_EQ(info.bmBits, static_cast<const void*>(drawn.Row(0)));
+}
+
+// CopyTo puts exactly the part asked for, clipped to the section, at the same place.
+TEST(DibSectionTest, CopyToCopiesThePartToTheSamePlace) {
+  struct Case {
+    const char* name;
+    PixelRect part;
+    PixelRect expected;  // what changes on the target
+  };
+  const Case cases[] = {
+      {"inside", {5, 6, 12, 9}, {5, 6, 12, 9}},
+      {"over the top left", {-5, -4, 3, 2}, {0, 0, 3, 2}},
+      {"past the section", {20, 25, 60, 70}, {20, 25, 30, 30}},
+      {"whole", {0, 0, 30, 30}, {0, 0, 30, 30}},
+      {"empty", {8, 8, 8, 20}, {}},
+      {"outside", {31, 0, 40, 10}, {}},
+  };
+  forms::TDibSection dib(30, 30);
+  dib.Pixels().Fill(0x000000FF);  // blue
+  for (const Case& c : cases) {
+    WhiteBitmap target;
+    dib.CopyTo(target.dc(), c.part);
+    Pixels expected;
+    for (int y = c.expected.top; y < c.expected.bottom; ++y) {
+      for (int x = c.expected.left; x < c.expected.right; ++x) {
+        expected.insert({x, y});
+      }
+    }
+    EXPECT_EQ(target.NotWhite(), expected) << c.name;
+    if (!expected.empty()) {
+      EXPECT_EQ(GetPixel(target.dc(), c.expected.left, c.expected.top), RGB(0, 0, 255)) << c.name;
+    }
+  }
+}
+
+TEST(DibSectionTest, MovingHandsTheSectionOverAndNoSizeMakesNoHandle) {
+  forms::TDibSection a(8, 4);
+  HBITMAP handle = a.Handle();
+  std::uint32_t* bits = a.Pixels().Row(0);
+  ASSERT_NE(handle, nullptr);
+  forms::TDibSection b(std::move(a));
+  EXPECT_EQ(a.Handle(), nullptr);
+  EXPECT_EQ(a.Width(), 0);
+  EXPECT_EQ(b.Handle(), handle);
+  EXPECT_EQ(b.Pixels().Row(0), bits);
+  forms::TDibSection c(2, 2);
+  HBITMAP replaced = c.Handle();
+  c = std::move(b);
+  EXPECT_EQ(c.Handle(), handle);
+  EXPECT_EQ(c.Width(), 8);
+  EXPECT_EQ(GetObjectType(replaced), 0u);
+  EXPECT_EQ(GetObjectType(c.DC()), static_cast<DWORD>(OBJ_MEMDC));
+
+  for (auto [width, height] : {std::pair{0, 10}, std::pair{10, 0}, std::pair{-3, -3}}) {
+    const int before = forms::LiveGdiObjects();
+    forms::TDibSection none(width, height);
+    EXPECT_EQ(none.Handle(), nullptr);
+    EXPECT_EQ(none.Pixels().Width(), 0);
+    EXPECT_EQ(forms::LiveGdiObjects(), before);
+    WhiteBitmap target;
+    none.CopyTo(target.dc());
+    EXPECT_TRUE(target.NotWhite().empty());
+  }
+}
+
 TEST(DisplayDCTest, ReportsTheScreenResolution) {
   forms::TDisplayDC display;
   EXPECT_EQ(display.HorzRes(), GetSystemMetrics(SM_CXSCREEN));
@@ -185,12 +282,14 @@ TEST(DisplayDCTest, ReportsTheScreenResolution) {
 }
 
 TEST(GdiBalanceTest, ThousandRoundsLeaveNothingBehind) {
-  Surface target;
+  WhiteBitmap target;
   const int before = forms::LiveGdiObjects();
   for (int round = 0; round < 1000; ++round) {
     HDC displayHandle = nullptr;
     HBITMAP bitmapHandle = nullptr;
     HGDIOBJ lastPen = nullptr;
+    HBITMAP dibHandle = nullptr;
+    HDC dibDc = nullptr;
     {
       forms::TDisplayDC display;
       displayHandle = display.Handle();
@@ -205,9 +304,16 @@ TEST(GdiBalanceTest, ThousandRoundsLeaveNothingBehind) {
       }
       lastPen = GetCurrentObject(target.dc(), OBJ_PEN);
       canvas.Draw(0, 0, bitmap);
+      forms::TDibSection dib(16, 8);
+      dibHandle = dib.Handle();
+      dibDc = dib.DC();
+      forms::TCanvas(dib.DC()).Draw(0, 0, bitmap);
+      dib.CopyTo(target.dc());
       ASSERT_GT(forms::LiveGdiObjects(), before);
     }
     ASSERT_EQ(forms::LiveGdiObjects(), before) << "round " << round;
+    ASSERT_EQ(GetObjectType(dibHandle), 0u) << "round " << round;
+    ASSERT_EQ(GetObjectType(dibDc), 0u) << "round " << round;
     ASSERT_EQ(GetObjectType(displayHandle), 0u) << "round " << round;
     ASSERT_EQ(GetObjectType(bitmapHandle), 0u) << "round " << round;
     ASSERT_EQ(GetObjectType(lastPen), 0u) << "round " << round;

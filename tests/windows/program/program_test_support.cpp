@@ -1,5 +1,6 @@
 #include "program_test_support.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -238,7 +239,22 @@ namespace {
 constexpr wchar_t kPatternClass[] = L"VintrellaTestPattern";
 }  // namespace
 
-PatternWindow::PatternWindow(Pattern pattern) : pattern_(std::move(pattern)) {
+Pixels FromSurface(const Surface& surface) {
+  Pixels p{surface.Width(), surface.Height(), {}};
+  p.Data.reserve(static_cast<std::size_t>(surface.Width()) * surface.Height());
+  for (int y = 0; y < surface.Height(); ++y) {
+    for (int x = 0; x < surface.Width(); ++x) {
+      const std::uint32_t v = surface.Pixel(x, y);
+      p.Data.push_back(RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF));
+    }
+  }
+  return p;
+}
+
+PatternWindow::PatternWindow(Pattern pattern, std::optional<RECT> bounds)
+    : pattern_(std::move(pattern)),
+      bounds_(bounds.value_or(
+          RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)})) {
   WNDCLASSEXW cls{};
   cls.cbSize = sizeof(cls);
   if (!GetClassInfoExW(GetModuleHandleW(nullptr), kPatternClass, &cls)) {
@@ -251,9 +267,10 @@ PatternWindow::PatternWindow(Pattern pattern) : pattern_(std::move(pattern)) {
       throw std::runtime_error("RegisterClassExW failed");
     }
   }
-  window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPatternClass, L"pattern", WS_POPUP,
-                            0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                            nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kPatternClass,
+                            L"pattern", WS_POPUP, bounds_.left, bounds_.top,
+                            bounds_.right - bounds_.left, bounds_.bottom - bounds_.top, nullptr,
+                            nullptr, GetModuleHandleW(nullptr), this);
   if (!window_) {
     throw std::runtime_error("CreateWindowExW failed");
   }
@@ -275,8 +292,12 @@ bool PatternWindow::WaitUntilOnScreen(std::chrono::milliseconds timeout) const {
   return PumpUntil(
       [this] {
         const Pixels screen = CaptureScreen();
-        for (int y = 0; y < screen.Height; y += 7) {
-          for (int x = 0; x < screen.Width; x += 5) {
+        const int top = std::max(0, int{bounds_.top}),
+                  bottom = std::min(screen.Height, int{bounds_.bottom});
+        const int left = std::max(0, int{bounds_.left}),
+                  right = std::min(screen.Width, int{bounds_.right});
+        for (int y = top; y < bottom; y += 7) {
+          for (int x = left; x < right; x += 5) {
             if (screen.At(x, y) != pattern_(x, y)) {
               return false;
             }
@@ -293,7 +314,7 @@ void PatternWindow::Paint(HDC dc) const {
   DibCanvas picture(client.right, client.bottom);
   for (int y = 0; y < client.bottom; ++y) {
     for (int x = 0; x < client.right; ++x) {
-      const COLORREF c = pattern_(x, y);
+      const COLORREF c = pattern_(bounds_.left + x, bounds_.top + y);
       picture.Bits()[y * client.right + x] =
           (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
     }

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "crystal.h"
+#include "forms/Graphics.h"
+#include "surface.h"
+
 namespace program_test {
 
 using namespace std::chrono_literals;
@@ -72,19 +76,35 @@ Pixels CaptureBitmap(HBITMAP bitmap, int width, int height);
 // The renderer's colours: red = green in 192 .. 239, blue from red to 255.
 bool IsCrystalColour(COLORREF colour);
 
-// A borderless top-most window over the whole screen, painted with colour(x, y): a known picture
-// on the desktop for the saver to capture.
+// Pixels as one DIB section holds them (0x00RRGGBB), in the form above.
+Pixels FromSurface(const Surface& surface);
+
+// The renderer's canvas on a DC through the layer's canvas: the path of one GDI call a segment.
+class GdiCrystalCanvas final : public CrystalCanvas {
+ public:
+  explicit GdiCrystalCanvas(HDC dc) : canvas_(dc) {}
+  void SetPenColor(std::uint32_t colour) override { canvas_.SetPenColor(colour); }
+  void MoveTo(int x, int y) override { canvas_.MoveTo(x, y); }
+  void LineTo(int x, int y) override { canvas_.LineTo(x, y); }
+
+ private:
+  forms::TCanvas canvas_;
+};
+
+// A borderless top-most window, over the whole screen unless bounds are given, painted with
+// colour(x, y) in screen coordinates: a known picture on the desktop for the saver to capture,
+// or a window shown over the saver.
 class PatternWindow {
  public:
   using Pattern = std::function<COLORREF(int x, int y)>;
-  explicit PatternWindow(Pattern pattern);
+  explicit PatternWindow(Pattern pattern, std::optional<RECT> bounds = std::nullopt);
   ~PatternWindow();
   PatternWindow(const PatternWindow&) = delete;
   PatternWindow& operator=(const PatternWindow&) = delete;
 
   // Paints a new picture at once.
   void SetPattern(Pattern pattern);
-  // Waits until the screen shows the picture; false after the time-out.
+  // Waits until the screen shows the picture where the window is; false after the time-out.
   bool WaitUntilOnScreen(std::chrono::milliseconds timeout = 5000ms) const;
   HWND Handle() const { return window_; }
   COLORREF At(int x, int y) const { return pattern_(x, y); }
@@ -94,6 +114,7 @@ class PatternWindow {
   void Paint(HDC dc) const;
 
   Pattern pattern_;
+  RECT bounds_{};
   HWND window_ = nullptr;
 };
 

@@ -1,10 +1,15 @@
 // What the running saver puts on its window: the picture it starts over, the renderer's lines,
-// and the wipe back to black or to the desktop picture of this run's start.
+// the wipe back to black or to the desktop picture of this run's start, the same pixels as GDI
+// drawing each segment, and the crystals kept under a window shown over the saver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "saver_fixture.h"
+#include "surface_canvas.h"
 
 namespace {
 
@@ -30,15 +35,55 @@ struct SpikeCase {
 
 class SaverSpikeTest : public SaverFixture, public ::testing::WithParamInterface<SpikeCase> {};
 
-// A branch of length 1 without steps is one line of length 1: only its start pixel.
+// The saver's copy of its window; the test fails at once when the saver is not running.
+Surface& Copy() {
+  forms::TDibSection* copy = ScreenSaverForm->ScreenCopy();
+  if (copy == nullptr) {
+    throw std::logic_error("the saver has no copy: it is not running");
+  }
+  return copy->Pixels();
+}
+
+// The window shows its copy, pixel for pixel.
+void ExpectWindowShowsTheCopy() {
+  const Pixels window = CaptureClient(ScreenSaverForm->Handle());
+  const Pixels copy = FromSurface(Copy());
+  ASSERT_EQ(copy.Width, window.Width);
+  ASSERT_EQ(copy.Height, window.Height);
+  int differing = 0;
+  for (std::size_t i = 0; i < copy.Data.size(); ++i) {
+    differing += copy.Data[i] != window.Data[i];
+  }
+  EXPECT_EQ(0, differing);
+}
+
+// A branch of length 1 without steps is one line of length 1: only its start pixel, on the copy
+// and on the window painted from it.
 TEST_P(SaverSpikeTest, LengthOneCoversOnlyItsStartPixel) {
   StartForDrawing();
   constexpr int kX = 200, kY = 150;
   constexpr COLORREF kColour = RGB(200, 200, 230);
 
-  DrawBranch(*ScreenSaverForm, kX, kY, GetParam().Angle, 30, 1, 0, 1, 2, 2, 2, 1, 1.0, 2, kColour,
-             kColour);
+  SurfaceCanvas canvas(Copy());
+  DrawBranch(canvas, BranchParams{.X = kX,
+                                  .Y = kY,
+                                  .Angle = GetParam().Angle,
+                                  .Spread = 30,
+                                  .Length = 1,
+                                  .Steps = 0,
+                                  .FirstStep = 1,
+                                  .Period = 2,
+                                  .LengthBase = 2,
+                                  .StepDivisor = 2,
+                                  .SpikeLength = 1,
+                                  .LengthFactor = 1.0,
+                                  .Jitter = 2,
+                                  .Colour = kColour,
+                                  .SubColour = kColour});
+  EXPECT_EQ(canvas.Changed(), (PixelRect{kX, kY, kX + 1, kY + 1}));
+  ScreenSaverForm->Repaint();
 
+  ExpectWindowShowsTheCopy();
   const Pixels window = CaptureClient(ScreenSaverForm->Handle());
   for (int y = kY - 3; y <= kY + 3; ++y) {
     for (int x = kX - 3; x <= kX + 3; ++x) {
@@ -54,14 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SpikeCase{"UpLeft", 225}, SpikeCase{"Left", 270}, SpikeCase{"DownLeft", 315}),
     [](const ::testing::TestParamInfo<SpikeCase>& info) { return std::string(info.param.Name); });
 
-// Lines in the marker colour across the window, to tell a wiped screen from one that is not.
+// Lines in the marker colour across the copy and the window painted from it, to tell a wiped
+// screen from one that is not.
 void DrawMarker() {
-  forms::TCanvas& canvas = ScreenSaverForm->Canvas();
-  canvas.SetPenColor(kMarker);
-  for (int y = 20; y < ScreenSaverForm->ClientHeight(); y += 40) {
-    canvas.MoveTo(0, y);
-    canvas.LineTo(ScreenSaverForm->ClientWidth(), y);
+  Surface& copy = Copy();
+  for (int y = 20; y < copy.Height(); y += 40) {
+    DrawLine(copy, 0, y, copy.Width(), y, PixelFromColour(kMarker));
   }
+  ScreenSaverForm->Repaint();
 }
 
 struct Census {
@@ -125,6 +170,7 @@ TEST_P(SaverBlackWipeTest, WipesToBlackOnlyWhenTheScreenIsFull) {
   }
   EXPECT_GT(after.Crystal, 0);
   EXPECT_EQ(0, after.Other);
+  ExpectWindowShowsTheCopy();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaverBlackWipeTest,
@@ -164,6 +210,7 @@ TEST_F(SaverDrawingTest, DesktopPictureIsTheOneOfThisRunsStart) {
     EXPECT_GT(after.Crystal, 0);
     EXPECT_EQ(0, after.Other);
     EXPECT_GT(after.Background, after.Crystal);
+    ExpectWindowShowsTheCopy();
 
     ScreenSaverForm->Hide();
     ExpectHidden();
@@ -189,10 +236,155 @@ TEST_F(SaverDrawingTest, CapturesTheWholeDisplay) {
     }
   }
   EXPECT_EQ(0, mismatches);
+  // The wipes' picture holds the same pixels.
+  ASSERT_NE(nullptr, ScreenSaverForm->ScreenPicture());
+  const Pixels picture = FromSurface(ScreenSaverForm->ScreenPicture()->Pixels());
+  EXPECT_EQ(captured.Width, picture.Width);
+  EXPECT_EQ(captured.Height, picture.Height);
+  EXPECT_TRUE(captured.Data == picture.Data);
   // "черный экран": the saver starts over black all the same.
   const Census window = Count(CaptureClient(ScreenSaverForm->Handle()),
                               [](int, int, COLORREF p) { return p == kBlack; });
   EXPECT_EQ(captured.Width * captured.Height, window.Background);
 }
+
+struct GdiCase {
+  const char* Name;
+  bool Picture;  // "текущий экран" rather than "черный экран"
+  int Size;
+};
+
+class SaverGdiTest : public SaverFixture, public ::testing::WithParamInterface<GdiCase> {};
+
+// After every tick the window holds exactly what GDI gives when the same crystals, wipes and
+// background are drawn with one MoveTo and LineTo a segment, as the saver once drew them.
+TEST_P(SaverGdiTest, EveryTickShowsWhatGdiDrawsSegmentBySegment) {
+  const GdiCase& c = GetParam();
+  std::optional<PatternWindow> desktop;
+  if (c.Picture) {
+    ConfigForm->CurScrRadioButton.SetChecked(true);
+    desktop.emplace(&PictureA);
+    ASSERT_TRUE(desktop->WaitUntilOnScreen());
+  }
+  constexpr int kCount = 2;  // a wipe every third tick
+  ConfigForm->VintrellaSpinEdit.SetValue(kCount);
+  ConfigForm->SizeSpinEdit.SetValue(c.Size);
+  StartForDrawing();
+  ASSERT_TRUE(ScreenBitmap.has_value());
+  const int width = ScreenSaverForm->ClientWidth(), height = ScreenSaverForm->ClientHeight();
+
+  forms::TDibSection reference(width, height);
+  const auto wipe = [&] {
+    forms::TCanvas canvas(reference.DC());
+    if (c.Picture) {
+      canvas.Draw(0, 0, *ScreenBitmap);
+    } else {
+      RECT all{0, 0, width, height};
+      FillRect(reference.DC(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+  };
+  wipe();
+  for (int tick = 1; tick <= 3 * (kCount + 1) + 1; ++tick) {
+    SCOPED_TRACE("tick " + std::to_string(tick));
+    const std::uint32_t seed = RandomSeed;
+    const bool wipes = WipeDue(kCount, DrawnCount);
+    ScreenSaverForm->TickTimerTimer();
+    const std::uint32_t seedAfter = RandomSeed;
+
+    if (wipes) {
+      wipe();
+    }
+    RandomSeed = seed;
+    const CrystalParams crystal =
+        DrawCrystalParams(width, height, c.Size, ConfigForm->SizeSpinEdit.MinValue());
+    {
+      GdiCrystalCanvas gdi(reference.DC());
+      DrawCrystal(gdi, crystal);
+    }
+    ASSERT_EQ(seedAfter, RandomSeed) << "the replay drew other random numbers";
+
+    const Pixels window = CaptureClient(ScreenSaverForm->Handle());
+    const Pixels expected = FromSurface(reference.Pixels());
+    ASSERT_EQ(expected.Width, window.Width);
+    ASSERT_EQ(expected.Height, window.Height);
+    int differing = 0, crystalPixels = 0;
+    for (std::size_t i = 0; i < expected.Data.size(); ++i) {
+      differing += expected.Data[i] != window.Data[i];
+      crystalPixels += IsCrystalColour(expected.Data[i]);
+    }
+    ASSERT_EQ(0, differing) << "crystal at (" << crystal.X << ", " << crystal.Y << ")";
+    EXPECT_GT(crystalPixels, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backgrounds, SaverGdiTest,
+                         ::testing::Values(GdiCase{"Black", false, 100},
+                                           GdiCase{"BlackLargest", false, 250},
+                                           GdiCase{"Picture", true, 100}),
+                         [](const ::testing::TestParamInfo<GdiCase>& info) {
+                           return std::string(info.param.Name);
+                         });
+
+struct UncoverCase {
+  const char* Name;
+  // Of the window shown over the saver; none: the whole screen. The cursor must not be inside
+  // unless the window's client coordinates are the screen's: the filter sees the mouse moves
+  // that a window appearing under it gets, and a far one dismisses the saver.
+  std::optional<RECT> Bounds;
+};
+
+class SaverUncoverTest : public SaverFixture, public ::testing::WithParamInterface<UncoverCase> {
+ protected:
+  // Shown, its filter still in place (its own ticks are off here).
+  static bool IsUndismissed() {
+    return ScreenSaverForm->Visible() && static_cast<bool>(forms::Application.OnMessage);
+  }
+};
+
+// A window shown over the running saver and taken away again leaves the saver's window as it was
+// before, crystals included: the uncovered part is erased, then painted from the copy.
+TEST_P(SaverUncoverTest, WindowShownOverTheSaverLeavesItsCrystals) {
+  StartForDrawing();
+  for (int tick = 0; tick < 12; ++tick) {
+    ScreenSaverForm->TickTimerTimer();
+  }
+  const Pixels before = CaptureClient(ScreenSaverForm->Handle());
+  const RECT r = GetParam().Bounds.value_or(RECT{0, 0, before.Width, before.Height});
+  int covered = 0;
+  for (int y = std::max(0, int{r.top}); y < std::min(before.Height, int{r.bottom}); ++y) {
+    for (int x = std::max(0, int{r.left}); x < std::min(before.Width, int{r.right}); ++x) {
+      covered += IsCrystalColour(before.At(x, y));
+    }
+  }
+  ASSERT_GT(covered, 0) << "no crystal under the window: nothing to lose";
+
+  {
+    PatternWindow cover([](int, int) { return RGB(0, 255, 0); }, GetParam().Bounds);
+    ASSERT_TRUE(cover.WaitUntilOnScreen());
+    ASSERT_TRUE(IsUndismissed());
+  }
+  // Wine keeps each top-level window's pixels in a surface of its own and puts them back itself;
+  // a system without that asks the uncovered window to paint the part again, as done here.
+  RedrawWindow(ScreenSaverForm->Handle(), &r, nullptr, RDW_INVALIDATE | RDW_ERASE);
+  const bool restored =
+      PumpUntil([&] { return CaptureClient(ScreenSaverForm->Handle()).Data == before.Data; });
+  const Pixels after = CaptureClient(ScreenSaverForm->Handle());
+  int differing = 0;
+  for (std::size_t i = 0; i < before.Data.size(); ++i) {
+    differing += before.Data[i] != after.Data[i];
+  }
+  EXPECT_TRUE(restored);
+  EXPECT_EQ(0, differing);
+  EXPECT_TRUE(IsUndismissed());
+  ExpectWindowShowsTheCopy();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SaverUncoverTest,
+                         ::testing::Values(UncoverCase{"WholeScreen", std::nullopt},
+                                           UncoverCase{"Middle", RECT{450, 320, 800, 600}},
+                                           UncoverCase{"TopLeftCorner", RECT{-40, -30, 260, 190}}),
+                         [](const ::testing::TestParamInfo<UncoverCase>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 }  // namespace

@@ -30,6 +30,7 @@ class SaverFixture : public ::testing::Test {
     ConfigForm->SizeSpinEdit.SetValue(100);
     ConfigForm->SpeedTrackBar.SetPosition(kSpeed);
     ConfigForm->BlackScrRadioButton.SetChecked(true);
+    baselineGdiObjects_ = forms::LiveGdiObjects();
   }
 
   void TearDown() override {
@@ -75,9 +76,13 @@ class SaverFixture : public ::testing::Test {
     EXPECT_FALSE(forms::Application.OnMessage);
     EXPECT_EQ(baselineCursorCount_, CursorCount());
     EXPECT_FALSE(ScreenBitmap.has_value());
+    EXPECT_EQ(nullptr, ScreenSaverForm->ScreenCopy());
+    EXPECT_EQ(nullptr, ScreenSaverForm->ScreenPicture());
+    EXPECT_EQ(baselineGdiObjects_, forms::LiveGdiObjects());
   }
 
   int baselineCursorCount_ = 0;
+  int baselineGdiObjects_ = 0;
 };
 
 }  // namespace program_test

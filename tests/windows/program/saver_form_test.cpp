@@ -143,6 +143,38 @@ TEST_F(SaverFormTest, StartsAndStopsStayBalanced) {
   }
 }
 
+// Each start makes the copy of the window's client size and the picture of the display's, each
+// stop deletes them with ScreenBitmap: over many runs the live GDI objects come back to where
+// they were.
+TEST_F(SaverFormTest, EveryStopReleasesTheCopyAndThePicture) {
+  for (int cycle = 0; cycle < 40; ++cycle) {
+    SCOPED_TRACE("cycle " + std::to_string(cycle));
+    ConfigForm->CurScrRadioButton.SetChecked(cycle % 2 == 1);
+    StartNow();
+    ASSERT_TRUE(IsRunning());
+    forms::TDibSection* copy = ScreenSaverForm->ScreenCopy();
+    const forms::TDibSection* picture = ScreenSaverForm->ScreenPicture();
+    ASSERT_NE(nullptr, copy);
+    ASSERT_NE(nullptr, picture);
+    ASSERT_TRUE(ScreenBitmap.has_value());
+    EXPECT_EQ(ScreenSaverForm->ClientWidth(), copy->Width());
+    EXPECT_EQ(ScreenSaverForm->ClientHeight(), copy->Height());
+    EXPECT_EQ(ScreenBitmap->Width(), picture->Width());
+    EXPECT_EQ(ScreenBitmap->Height(), picture->Height());
+    EXPECT_GT(forms::LiveGdiObjects(), baselineGdiObjects_);
+    const HBITMAP copyHandle = copy->Handle(), pictureHandle = picture->Handle();
+    const HDC copyDc = copy->DC(), pictureDc = picture->DC();
+    ScreenSaverForm->TickTimerTimer();
+
+    ScreenSaverForm->Hide();
+    ExpectHidden();
+    EXPECT_EQ(0u, GetObjectType(copyHandle));
+    EXPECT_EQ(0u, GetObjectType(pictureHandle));
+    EXPECT_EQ(0u, GetObjectType(copyDc));
+    EXPECT_EQ(0u, GetObjectType(pictureDc));
+  }
+}
+
 // A hide before the start sets nothing up and takes nothing down; the start still follows and
 // shows the saver, and its stop restores what it set.
 TEST_F(SaverFormTest, HideBeforeTheStartLeavesNothingUnbalanced) {
