@@ -1,0 +1,34 @@
+// vintrella: the Linux XScreenSaver hack. The same crystals as the Windows saver on a screen of
+// the same size, drawn by the same core.
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "hack.h"
+#include "hack_options.h"
+#include "stop_signals.h"
+
+int main(int argc, char** argv) {
+  // First, so that a stop that comes while we start up waits for the event loop.
+  const StopSignals stopSignals;
+
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  std::optional<std::string_view> saverWindow;
+  if (const char* value = std::getenv("XSCREENSAVER_WINDOW")) {
+    saverWindow = value;
+  }
+  const CommandLine commandLine = ParseCommandLine(args, saverWindow);
+  switch (commandLine.action) {
+    case CommandLine::Action::Help:
+      std::fputs(UsageText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Fail:
+      std::fprintf(stderr, "vintrella: %s\n", commandLine.error.c_str());
+      return kCommandLineErrorStatus;
+    case CommandLine::Action::Run:
+      break;
+  }
+  return RunHack(commandLine.options, stopSignals.Descriptor());
+}

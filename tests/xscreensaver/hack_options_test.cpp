@@ -1,0 +1,253 @@
+#include "hack_options.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <initializer_list>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::optional<std::string_view> kNoSaverWindow;
+
+CommandLine Parse(std::initializer_list<std::string_view> args,
+                  std::optional<std::string_view> saverWindow = kNoSaverWindow) {
+  const std::vector<std::string_view> list(args);
+  return ParseCommandLine(list, saverWindow);
+}
+
+HackOptions With(void (*change)(HackOptions&)) {
+  HackOptions options;
+  change(options);
+  return options;
+}
+
+struct GoodCase {
+  const char* name;
+  std::vector<std::string_view> args;
+  std::optional<std::string_view> saverWindow;
+  HackOptions expected;
+  friend void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class GoodCommandLineTest : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodCommandLineTest, GivesTheseOptions) {
+  const GoodCase& c = GetParam();
+  const CommandLine result = ParseCommandLine(c.args, c.saverWindow);
+  ASSERT_EQ(result.action, CommandLine::Action::Run) << result.error;
+  EXPECT_EQ(result.options, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, GoodCommandLineTest,
+    ::testing::Values(
+        // The Windows dialog's defaults: 50 crystals, size 100, speed 25, black.
+        GoodCase{"Nothing", {}, {}, HackOptions{}},
+        GoodCase{"AllNumbers",
+                 {"--count", "7", "--size", "33", "--speed", "12"},
+                 {},
+                 With([](HackOptions& o) { o.count = 7, o.size = 33, o.speed = 12; })},
+        GoodCase{"LowEdges",
+                 {"--count", "1", "--size", "5", "--speed", "1"},
+                 {},
+                 With([](HackOptions& o) { o.count = 1, o.size = 5, o.speed = 1; })},
+        GoodCase{"HighEdges",
+                 {"--count", "500", "--size", "250", "--speed", "25"},
+                 {},
+                 With([](HackOptions& o) { o.count = 500, o.size = 250, o.speed = 25; })},
+        GoodCase{
+            "LaterWins",
+            {"--count", "9", "--count", "10", "--background", "desktop", "--background", "black"},
+            {},
+            With([](HackOptions& o) { o.count = 10; })},
+        GoodCase{"Desktop", {"--background", "desktop"}, {}, With([](HackOptions& o) {
+                   o.blackBackground = false;
+                 })},
+        GoodCase{"Fullscreen", {"--fullscreen", "--display", ":3"}, {}, With([](HackOptions& o) {
+                   o.fullscreen = true, o.display = ":3";
+                 })},
+        GoodCase{"RootAlone", {"--root"}, {}, With([](HackOptions& o) {
+                   o.target = DrawTarget::SaverWindow;
+                 })},
+        // The daemon's window, with or without --root.
+        GoodCase{"SaverWindowWithRoot", {"--root"}, "0x600008", With([](HackOptions& o) {
+                   o.target = DrawTarget::SaverWindow, o.windowId = 0x600008;
+                 })},
+        GoodCase{"SaverWindowAlone", {}, "6291464", With([](HackOptions& o) {
+                   o.target = DrawTarget::SaverWindow, o.windowId = 0x600008;
+                 })},
+        GoodCase{"WindowIdBeatsSaverWindow",
+                 {"--window-id", "0x1a00003", "--root"},
+                 "0x600008",
+                 With([](HackOptions& o) {
+                   o.target = DrawTarget::GivenWindow, o.windowId = 0x1a00003;
+                 })},
+        GoodCase{"WindowIdDecimal", {"-window-id=27262979"}, {}, With([](HackOptions& o) {
+                   o.target = DrawTarget::GivenWindow, o.windowId = 0x1a00003;
+                 })}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineTest, OneDashAndEqualsFormsMeanTheSame) {
+  const CommandLine result = Parse({"-count", "9", "--size=40", "-speed=3"});
+  ASSERT_EQ(result.action, CommandLine::Action::Run) << result.error;
+  EXPECT_EQ(result.options, With([](HackOptions& o) { o.count = 9, o.size = 40, o.speed = 3; }));
+}
+
+TEST(CommandLineTest, HelpWinsWhereverItStands) {
+  for (const auto& args : {std::vector<std::string_view>{"--help"},
+                           std::vector<std::string_view>{"--count", "3", "-h"},
+                           std::vector<std::string_view>{"-help", "--count", "0"}}) {
+    EXPECT_EQ(ParseCommandLine(args, kNoSaverWindow).action, CommandLine::Action::Help);
+  }
+}
+
+TEST(CommandLineTest, UsageNamesEveryOptionAndRange) {
+  const std::string usage = UsageText();
+  for (const char* text :
+       {"--root", "--window-id", "--fullscreen", "--count N", "1 .. 500", "--size N", "5 .. 250",
+        "--speed N", "1 .. 25", "--background", "(default 50)", "(default 100)", "(default 25)"}) {
+    EXPECT_NE(usage.find(text), std::string::npos) << text;
+  }
+}
+
+struct BadCase {
+  const char* name;
+  std::vector<std::string_view> args;
+  std::optional<std::string_view> saverWindow;
+  const char* error;
+  friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BadCommandLineTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadCommandLineTest, FailsWithThisLine) {
+  const BadCase& c = GetParam();
+  const CommandLine result = ParseCommandLine(c.args, c.saverWindow);
+  EXPECT_EQ(result.action, CommandLine::Action::Fail);
+  EXPECT_EQ(result.error, c.error);
+}
+
+constexpr const char* kCountError = "--count takes a whole number from 1 to 500";
+constexpr const char* kSizeError = "--size takes a whole number from 5 to 250";
+constexpr const char* kSpeedError = "--speed takes a whole number from 1 to 25";
+constexpr const char* kWindowIdError =
+    "--window-id takes a window id, decimal or hexadecimal with 0x";
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, BadCommandLineTest,
+    ::testing::Values(
+        BadCase{"CountBelow", {"--count", "0"}, {}, kCountError},
+        BadCase{"CountAbove", {"--count", "501"}, {}, kCountError},
+        BadCase{"CountNegative", {"--count=-1"}, {}, kCountError},
+        BadCase{"CountHuge", {"--count", "99999999999999999999"}, {}, kCountError},
+        BadCase{"CountNotANumber", {"--count", "lots"}, {}, kCountError},
+        BadCase{"CountTrailing", {"--count", "12abc"}, {}, kCountError},
+        BadCase{"CountHex", {"--count", "0x10"}, {}, kCountError},
+        BadCase{"CountSpace", {"--count", " 12"}, {}, kCountError},
+        BadCase{"CountEmpty", {"--count="}, {}, kCountError},
+        BadCase{"CountMissing", {"--count"}, {}, kCountError},
+        BadCase{"CountDoubleSign", {"--count", "+-3"}, {}, kCountError},
+        BadCase{"SizeBelow", {"--size", "4"}, {}, kSizeError},
+        BadCase{"SizeAbove", {"--size", "251"}, {}, kSizeError},
+        BadCase{"SizeFraction", {"--size", "12.5"}, {}, kSizeError},
+        BadCase{"SpeedBelow", {"--speed", "0"}, {}, kSpeedError},
+        BadCase{"SpeedAbove", {"-speed", "26"}, {}, kSpeedError},
+        BadCase{"Background", {"--background", "white"}, {}, "--background takes black or desktop"},
+        BadCase{"BackgroundMissing", {"--background"}, {}, "--background takes black or desktop"},
+        BadCase{"WindowIdText", {"--window-id", "zzz"}, {}, kWindowIdError},
+        BadCase{"WindowIdMissing", {"--window-id"}, {}, kWindowIdError},
+        BadCase{"RootWithValue", {"--root=1"}, {}, "--root takes no value"},
+        BadCase{"DisplayMissing", {"--display"}, {}, "--display takes a display name, such as :0"},
+        BadCase{"Unknown", {"--colour", "red"}, {}, "unknown option \"--colour\"; see --help"},
+        BadCase{"PlainWord", {"crystals"}, {}, "unexpected argument \"crystals\"; see --help"},
+        BadCase{"BareDash", {"-"}, {}, "unexpected argument \"-\"; see --help"},
+        BadCase{"SaverWindowNotAnId",
+                {"--root"},
+                "none",
+                "XSCREENSAVER_WINDOW is not a window id: \"none\""},
+        // Each option is checked as it comes: a good one after a bad one does not help.
+        BadCase{"BadThenGood", {"--size", "1", "--size", "10"}, {}, kSizeError}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct WindowIdCase {
+  const char* text;
+  std::optional<std::uint32_t> expected;
+};
+
+TEST(WindowIdTest, DecimalOrHexNonzeroWithin32Bits) {
+  const WindowIdCase cases[] = {
+      {"0x600008", 0x600008},
+      {"0X600008", 0x600008},
+      {"0x1A00003", 0x1a00003},
+      {"6291464", 0x600008},
+      {"1", 1},
+      {"0xffffffff", 0xffffffffu},
+      {"4294967295", 0xffffffffu},
+      {"0x00000001", 1},
+      {"0", std::nullopt},
+      {"0x0", std::nullopt},
+      {"0x100000000", std::nullopt},
+      {"4294967296", std::nullopt},
+      {"", std::nullopt},
+      {"0x", std::nullopt},
+      {"x10", std::nullopt},
+      {"-5", std::nullopt},
+      {"+5", std::nullopt},
+      {"0x-5", std::nullopt},
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"12abc", std::nullopt},
+      {"0x12g", std::nullopt},
+      {"$1F", std::nullopt},
+  };
+  for (const WindowIdCase& c : cases) {
+    EXPECT_EQ(ParseWindowId(c.text), c.expected) << '"' << c.text << '"';
+  }
+}
+
+// The settings dialog's description offers exactly the ranges and defaults the command line takes.
+TEST(SettingsDescriptionTest, NumbersMatchTheCommandLine) {
+  std::ifstream file(VINTRELLA_HACK_XML);
+  ASSERT_TRUE(file) << VINTRELLA_HACK_XML;
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string xml = text.str();
+
+  struct Number {
+    const char* id;
+    std::int32_t low, high, fallback;
+  };
+  for (const Number& n : {Number{"count", kCountMin, kCountMax, kCountDefault},
+                          Number{"size", kSizeMin, kSizeMax, kSizeDefault},
+                          Number{"speed", kSpeedMin, kSpeedMax, kSpeedDefault}}) {
+    SCOPED_TRACE(n.id);
+    const std::regex element("<number id=\"" + std::string(n.id) + "\"[^>]*>");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(xml, match, element));
+    const std::string tag = match.str();
+    const auto attribute = [&](const std::string& name) {
+      std::smatch value;
+      const std::regex pattern(" " + name + "=\"([^\"]*)\"");
+      return std::regex_search(tag, value, pattern) ? value[1].str() : std::string("(none)");
+    };
+    EXPECT_EQ(attribute("low"), std::to_string(n.low));
+    EXPECT_EQ(attribute("high"), std::to_string(n.high));
+    EXPECT_EQ(attribute("default"), std::to_string(n.fallback));
+    const std::string arg = attribute("arg");
+    ASSERT_EQ(arg, "--" + std::string(n.id) + " %");
+    // What the settings program writes for the three values is a command line we take.
+    for (const std::int32_t value : {n.low, n.high, n.fallback}) {
+      const std::string option = "--" + std::string(n.id);
+      const std::string number = std::to_string(value);
+      EXPECT_EQ(Parse({option, number}).action, CommandLine::Action::Run) << value;
+    }
+  }
+  EXPECT_NE(xml.find("arg-set=\"--background desktop\""), std::string::npos);
+  EXPECT_NE(xml.find("<command arg=\"--root\"/>"), std::string::npos);
+}
+
+}  // namespace

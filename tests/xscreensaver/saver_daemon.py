@@ -1,0 +1,161 @@
+"""The real XScreenSaver daemon (Debian's xscreensaver) on a Session's display, run as an
+unprivileged user with a ~/.xscreensaver of our own that lists only vintrella programs."""
+
+import os
+import pwd
+import shutil
+import subprocess
+
+import xhack
+from xhack import wait_for
+
+# Used only when running as root on a system without "nobody" (every Debian system has it).
+FALLBACK_USER = "vintrella-saver"
+
+
+class SaverUser:
+    """An unprivileged account for the daemon, which refuses to run as root: ourselves when we
+    are not root, else "nobody", else one made for the purpose and removed afterwards."""
+
+    def __init__(self):
+        self.created = None
+        if os.geteuid() != 0:
+            entry = pwd.getpwuid(os.geteuid())
+        else:
+            try:
+                entry = pwd.getpwnam("nobody")
+            except KeyError:
+                subprocess.run(["useradd", "--system", "--no-create-home", "--shell",
+                                "/usr/sbin/nologin", FALLBACK_USER], check=True)
+                self.created = FALLBACK_USER
+                entry = pwd.getpwnam(FALLBACK_USER)
+        self.uid, self.gid, self.name = entry.pw_uid, entry.pw_gid, entry.pw_name
+
+    def can_enter(self, directory):
+        """Whether this user may pass through the directory (search permission)."""
+        info = os.stat(directory)
+        if info.st_uid == self.uid:
+            return bool(info.st_mode & 0o100)
+        if info.st_gid == self.gid:
+            return bool(info.st_mode & 0o010)
+        return bool(info.st_mode & 0o001)
+
+    def check_reaches(self, path):
+        """Fails with the reason when a directory on the way to path is closed to this user."""
+        directory = os.path.dirname(os.path.abspath(path))
+        while True:
+            if not self.can_enter(directory):
+                mode = os.stat(directory).st_mode & 0o777
+                raise AssertionError(f"user {self.name} cannot enter {directory} (mode {mode:o}), "
+                                     f"so the daemon cannot run {path}")
+            if directory == "/":
+                return
+            directory = os.path.dirname(directory)
+
+    def remove(self):
+        if self.created:
+            subprocess.run(["userdel", self.created], check=True)
+            self.created = None
+
+
+def config_text(programs):
+    """A ~/.xscreensaver that runs the first program on activation, at once and without fading,
+    never locks, and lists these programs and nothing else."""
+    lines = "".join(f"  {program} \\n\\\n" for program in programs).rstrip("\\\n") + "\n"
+    return ("mode: one\nselected: 0\ntimeout: 0:30:00\ncycle: 0:00:00\nlock: False\n"
+            "fade: False\nunfade: False\nsplash: False\ndpmsEnabled: False\n"
+            "programs: \\\n" + lines)
+
+
+class SaverDaemon:
+    def __init__(self, session, hack, programs):
+        self.session = session
+        self.process = None
+        self.user = SaverUser()
+        try:
+            self._prepare(hack, programs)
+        except BaseException:
+            self.user.remove()
+            raise
+
+    def _prepare(self, hack, programs):
+        session = self.session
+        root = os.path.join(session.tmp, "saver")
+        self.home = os.path.join(root, "home")
+        self.bin = os.path.join(root, "bin")
+        os.makedirs(self.home)
+        os.makedirs(self.bin)
+        # The build tree may be closed to the user: the hack goes where the user can run it.
+        self.hack = os.path.join(self.bin, "vintrella")
+        shutil.copy(hack, self.hack)
+        for path in (session.tmp, root, self.bin, self.hack):
+            os.chmod(path, 0o755)
+        self.config = os.path.join(self.home, ".xscreensaver")
+        with open(self.config, "w") as f:
+            f.write(config_text(programs))
+        self.log = os.path.join(self.home, "xscreensaver.log")
+        for path in (self.home, self.config):
+            os.chown(path, self.user.uid, self.user.gid)
+        for path in (shutil.which("xscreensaver") or "/usr/bin/xscreensaver", self.hack,
+                     self.config):
+            self.user.check_reaches(path)
+
+    def env(self):
+        return {"HOME": self.home, "DISPLAY": self.session.display, "LANG": "C.UTF-8",
+                "PATH": f"{self.bin}:/usr/bin:/bin", "USER": self.user.name,
+                "LOGNAME": self.user.name}
+
+    def as_user(self, args):
+        return subprocess.run(args, env=self.env(), user=self.user.uid, group=self.user.gid,
+                              extra_groups=[], capture_output=True, text=True, timeout=30)
+
+    def command(self, *args):
+        result = self.as_user(["xscreensaver-command", *args])
+        if result.returncode != 0:
+            raise AssertionError(f"xscreensaver-command {' '.join(args)}: {result.stderr}")
+
+    def start(self):
+        with open(os.path.join(self.session.artifacts, "daemon.err"), "wb") as err:
+            self.process = subprocess.Popen(
+                ["xscreensaver", "--no-splash", "--log", self.log], env=self.env(),
+                user=self.user.uid, group=self.user.gid, extra_groups=[], cwd=self.home,
+                stdin=subprocess.DEVNULL, stdout=err, stderr=err)
+        wait_for("the daemon to answer",
+                 lambda: self.as_user(["xscreensaver-command", "-time"]).returncode == 0, 30,
+                 interval=0.1)
+
+    def hacks(self):
+        """The pids of the hack processes the daemon runs now."""
+        return xhack.processes_running(self.hack)
+
+    def log_text(self):
+        if not os.path.exists(self.log):
+            return ""
+        with open(self.log, errors="replace") as f:
+            return f.read()
+
+    def stop(self):
+        """Ends the daemon and every helper it started; keeps its log among the artifacts."""
+        try:
+            if self.process is None:
+                return
+            helpers = xhack.children_of(self.process.pid)
+            if self.process.poll() is None:
+                self.as_user(["xscreensaver-command", "-exit"])
+                try:
+                    self.process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    self.process.kill()
+                    self.process.wait(timeout=10)
+            self.process = None
+            try:
+                wait_for("the daemon's helpers to end",
+                         lambda: all(xhack.gone(p) for p in helpers), 10)
+            finally:
+                for pid in helpers:
+                    if not xhack.gone(pid):
+                        os.kill(pid, 9)
+        finally:
+            if os.path.exists(self.log):
+                shutil.copy(self.log, self.session.artifacts)
+            self.user.remove()

@@ -1,0 +1,293 @@
+"""The vintrella hack on private Xvfb servers: what it shows is, screenshot by screenshot, one of
+vintrella-render's tick states; it ends cleanly; it refuses what it cannot do."""
+
+import os
+import signal
+import subprocess
+import time
+
+import xhack
+from xhack import HackTestCase, RenderStates, wait_for, watch_states
+
+# Time-outs: how long a stopped hack may take to end, and how long a test waits for a screen.
+END_TIMEOUT = 1.0
+SCREEN_TIMEOUT = 20
+
+
+class DrawsTheRenderStates(HackTestCase):
+    """Every screenshot during a run equals one of the render's states for that size and those
+    settings, in tick order, through at least one wipe."""
+
+    SPEED = 20  # 201 ms a tick: slow enough to see each state, fast enough to wipe soon
+    COUNT = 2   # a wipe every 3 crystals
+    SIZE = 40
+
+    def settings(self):
+        return ["--count", str(self.COUNT), "--size", str(self.SIZE), "--speed", str(self.SPEED)]
+
+    def states(self, width, height, picture=None):
+        return RenderStates(os.path.join(self.session.tmp, "states"), width, height, self.COUNT,
+                            self.SIZE, ticks=80, picture=picture)
+
+    def check_run(self, hack, states, started, drawable="root"):
+        seen = watch_states(self.session, states, started, self.SPEED, self.COUNT, drawable)
+        self.assertTrue(hack.running(), hack.stderr())
+        return seen
+
+    def test_own_window_over_black(self):
+        self.session.start_xvfb("320x240x24")
+        states = self.states(320, 240)
+        started = time.monotonic()
+        hack = self.session.start_hack("--fullscreen", *self.settings())
+        self.check_run(hack, states, started)
+        hack.popen.send_signal(signal.SIGTERM)
+        self.assert_clean_end(hack, END_TIMEOUT)
+
+    def test_own_window_over_the_desktop(self):
+        self.session.start_xvfb("320x240x24")
+        self.session.tool("root-pattern")
+        _, picture = self.session.shot(label="desktop")
+        states = self.states(320, 240, picture)
+        started = time.monotonic()
+        hack = self.session.start_hack("--fullscreen", "--background", "desktop", *self.settings())
+        self.check_run(hack, states, started)
+        hack.popen.send_signal(signal.SIGINT)
+        self.assert_clean_end(hack, END_TIMEOUT)
+
+    def run_in_window(self, extra_args, server_args=(), desktop=False):
+        """The hack in a window the test made, away from the screen's corner, so the desktop
+        picture (the screen from its top-left corner) holds both the root and the window."""
+        self.session.start_xvfb("320x240x24", server_args)
+        if desktop:
+            self.session.tool("root-pattern")
+        window = self.session.window(60, 40, 200, 150, colour="806040")
+        picture = None
+        if desktop:
+            _, picture = self.session.shot(region=(0, 0, 200, 150), label="desktop")
+        states = self.states(200, 150, picture)
+        started = time.monotonic()
+        args = ["--window-id", window.id, *self.settings()]
+        if desktop:
+            args += ["--background", "desktop"]
+        hack = self.session.start_hack(*args, *extra_args)
+        self.check_run(hack, states, started, drawable=window.id)
+        return hack, window
+
+    def test_given_window_over_black_ends_with_the_window(self):
+        hack, window = self.run_in_window([])
+        self.assertTrue(xhack.shm_segments_of([hack.pid]), "MIT-SHM was not used")
+        window.destroy()
+        self.assert_clean_end(hack, END_TIMEOUT)
+
+    def test_given_window_over_the_desktop(self):
+        hack, window = self.run_in_window([], desktop=True)
+        hack.popen.send_signal(signal.SIGTERM)
+        self.assert_clean_end(hack, END_TIMEOUT)
+
+    def test_given_window_without_shared_memory(self):
+        # The same pixels when every put goes through the connection.
+        hack, window = self.run_in_window([], server_args=["-extension", "MIT-SHM"])
+        self.assertEqual(xhack.shm_segments_of([hack.pid]), [])
+        window.destroy()
+        self.assert_clean_end(hack, END_TIMEOUT)
+
+    def test_root_over_what_it_showed(self):
+        # --root without the daemon: the root window itself, over its own picture.
+        self.session.start_xvfb("320x240x24")
+        self.session.tool("root-pattern")
+        _, picture = self.session.shot(label="desktop")
+        states = self.states(320, 240, picture)
+        started = time.monotonic()
+        hack = self.session.start_hack("--root", "--background", "desktop", *self.settings())
+        self.check_run(hack, states, started)
+        hack.popen.send_signal(signal.SIGTERM)
+        self.assert_clean_end(hack, END_TIMEOUT)
+
+    def test_saver_window_from_the_environment(self):
+        # The daemon's way: the window's id, in decimal here, in $XSCREENSAVER_WINDOW.
+        self.session.start_xvfb("320x240x24")
+        window = self.session.window(0, 0, 240, 180)
+        states = self.states(240, 180)
+        started = time.monotonic()
+        hack = self.session.start_hack(
+            "--root", *self.settings(),
+            env=self.session.env(XSCREENSAVER_WINDOW=str(int(window.id, 16))))
+        self.check_run(hack, states, started, drawable=window.id)
+        window.destroy()
+        self.assert_clean_end(hack, END_TIMEOUT)
+
+
+class NewScreenOnResize(HackTestCase):
+    def test_a_larger_window_starts_over_the_picture_at_its_new_size(self):
+        session = self.session
+        session.start_xvfb("320x240x24")
+        session.tool("root-pattern")
+        window = session.window(20, 20, 120, 90)
+        # The desktop picture, as the hack will capture it, at both sizes.
+        small, _ = session.shot("root", (0, 0, 120, 90), label="picture-small")
+        large, _ = session.shot("root", (0, 0, 250, 200), label="picture-large")
+        blank, _ = session.shot(window.id, label="blank")
+        hack = session.start_hack("--window-id", window.id, "--background", "desktop",
+                                  "--speed", "1", "--count", "1")
+        # Neither the window before the hack's start nor its start screen, but a crystal on it.
+        wait_for("the first crystal",
+                 lambda: session.shot(window.id, label="before")[0] not in (blank, small),
+                 SCREEN_TIMEOUT, interval=0.1)
+        window.resize(250, 200)
+        # A tick is 961 ms away at speed 1: the new screen's start is there to be seen.
+        wait_for("the picture at the new size, without crystals",
+                 lambda: session.shot(window.id, label="after")[0] == large, SCREEN_TIMEOUT,
+                 interval=0.05)
+        self.assertTrue(hack.running(), hack.stderr())
+        hack.popen.send_signal(signal.SIGTERM)
+        self.assert_clean_end(hack, END_TIMEOUT)
+
+
+class EndsCleanly(HackTestCase):
+    """In its own window it ends on a key, a button, a move of more than 5 pixels, and the
+    window's closing or destruction; a move of 5 pixels or the wheel leave it running."""
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.session.env(), check=True)
+
+    def hack_window(self, hack):
+        return wait_for("the hack's window", lambda: subprocess.run(
+            ["xdotool", "search", "--pid", str(hack.pid)], env=self.session.env(),
+            capture_output=True, text=True).stdout.split(), SCREEN_TIMEOUT)[0]
+
+    def own_window(self):
+        """A running hack in its own full-screen window, with the pointer at (100, 100)."""
+        self.xdotool("mousemove", "100", "100")
+        before, _ = self.session.shot()
+        black = RenderStates(os.path.join(self.session.tmp, "black"), 320, 240, 50, 100, ticks=0)
+        hack = self.session.start_hack("--fullscreen", "--speed", "25")
+        window = self.hack_window(hack)
+        # Crystals on the screen: the hack has started, and watches the input from now on.
+        not_yet = {before, *black.ticks_of}
+        wait_for("crystals", lambda: self.session.shot(window)[0] not in not_yet, SCREEN_TIMEOUT)
+        return hack, window
+
+    def test_inputs_that_end_it(self):
+        self.session.start_xvfb("320x240x24")
+        cases = {
+            "key": [["key", "a"]],
+            "left button": [["click", "1"]],
+            "middle button": [["click", "2"]],
+            "right button": [["click", "3"]],
+            "six pixels right": [["mousemove", "106", "100"]],
+            "six pixels up": [["mousemove", "100", "94"]],
+        }
+        for name, commands in cases.items():
+            with self.subTest(name):
+                hack, _ = self.own_window()
+                for command in commands:
+                    self.xdotool(*command)
+                self.assert_clean_end(hack, END_TIMEOUT)
+
+    def test_inputs_that_do_not(self):
+        self.session.start_xvfb("320x240x24")
+        hack, window = self.own_window()
+        for command in (["mousemove", "105", "95"], ["mousemove", "95", "105"], ["click", "4"],
+                        ["click", "5"]):
+            self.xdotool(*command)
+        # Still drawing after those: the screen goes on changing and the process is there.
+        before, _ = self.session.shot(window)
+        wait_for("more crystals", lambda: self.session.shot(window)[0] != before, SCREEN_TIMEOUT)
+        self.assertTrue(hack.running(), hack.stderr())
+        hack.popen.send_signal(signal.SIGTERM)
+        self.assert_clean_end(hack, END_TIMEOUT)
+
+    def test_closing_and_destroying_the_window(self):
+        self.session.start_xvfb("320x240x24")
+        for name in ("close box", "destroyed"):
+            with self.subTest(name):
+                hack, window = self.own_window()
+                if name == "close box":
+                    self.session.tool("close", window)
+                else:
+                    self.xdotool("windowclose", window)
+                self.assert_clean_end(hack, END_TIMEOUT)
+
+    def test_stops_at_full_speed_without_shared_memory(self):
+        # Without MIT-SHM nothing makes the loop wait between ticks that come faster than they
+        # are drawn; a stop must still get through.
+        self.session.start_xvfb("320x240x24", ["-extension", "MIT-SHM"])
+        hack = self.session.start_hack("--fullscreen", "--speed", "25", "--size", "250")
+        first, _ = self.session.shot()
+        wait_for("crystals", lambda: self.session.shot()[0] != first, SCREEN_TIMEOUT)
+        hack.popen.send_signal(signal.SIGTERM)
+        self.assert_clean_end(hack, END_TIMEOUT)
+
+    def test_start_stop_cycles_leave_nothing_behind(self):
+        session = self.session
+        session.start_xvfb("320x240x24")
+        windows_before = session.top_windows()
+        pids = []
+        ends = ("SIGTERM", "SIGINT", "destroy")
+        for cycle in range(200):
+            end = ends[cycle % len(ends)]
+            own = cycle % 2 == 0
+            window = None if own else session.window(10, 10, 160, 120)
+            args = ["--speed", "25"] + (["--window-id", window.id] if window else [])
+            if cycle % 4 < 2:
+                args += ["--background", "desktop"]
+            hack = session.start_hack(*args)
+            pids.append(hack.pid)
+            # Running for real: its shared image is attached.
+            wait_for(f"cycle {cycle}'s shared image", lambda: xhack.shm_segments_of([hack.pid]),
+                     SCREEN_TIMEOUT, interval=0.005)
+            if end == "destroy":
+                target = window.id if window else self.hack_window(hack)
+                self.xdotool("windowclose", target)
+            else:
+                hack.popen.send_signal(getattr(signal, end))
+            status = hack.wait_exit(5)
+            self.assertEqual((cycle, end, own, status, hack.stderr()), (cycle, end, own, 0, ""))
+            for process in session.processes:
+                process.stop()
+            session.processes.clear()
+        self.assertEqual(session.top_windows(), windows_before)
+        self.assertEqual(xhack.shm_segments_of(pids), [])
+        self.assertEqual(xhack.ipcs_creators() & set(pids), set())
+        self.assertEqual(xhack.processes_running(xhack.PATHS.hack), [])
+
+
+class Refuses(HackTestCase):
+    def test_a_bad_command_line_draws_nothing(self):
+        self.session.start_xvfb("320x240x24")
+        before = self.session.top_windows()
+        picture, _ = self.session.shot()
+        for args, needle in ((["--size", "999"], "--size takes a whole number from 5 to 250"),
+                             (["--speed", "fast"], "--speed takes a whole number from 1 to 25"),
+                             (["--count", "0", "--fullscreen"], "--count"),
+                             (["--window"], "unknown option")):
+            with self.subTest(args=args):
+                result = subprocess.run([xhack.PATHS.hack, *args], env=self.session.env(),
+                                        capture_output=True, text=True, timeout=10)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                self.assertIn(needle, result.stderr)
+                self.assertEqual(result.stdout, "")
+        self.assertEqual(self.session.top_windows(), before)
+        self.assertEqual(self.session.shot()[0], picture)
+
+    def test_a_visual_it_cannot_draw_exactly(self):
+        self.session.start_xvfb("320x240x16")
+        before = self.session.top_windows()
+        for args in ([], ["--root"]):
+            with self.subTest(args=args):
+                hack = self.session.start([xhack.PATHS.hack, *args], name="hack")
+                self.assertEqual(hack.wait_exit(10), 1)
+                self.assertIn("16-bit TrueColor", hack.stderr())
+                self.assertIn("24- or 32-bit TrueColor", hack.stderr())
+        self.assertEqual(self.session.top_windows(), before)
+
+    def test_a_window_that_is_not_there(self):
+        self.session.start_xvfb("320x240x24")
+        hack = self.session.start([xhack.PATHS.hack, "--window-id", "0x3fffff0"], name="hack")
+        self.assertEqual(hack.wait_exit(10), 1)
+        self.assertEqual(hack.stderr(), "vintrella: there is no window 0x3fffff0\n")
+
+
+if __name__ == "__main__":
+    xhack.main()

@@ -1,0 +1,248 @@
+// What the hack's end-to-end tests need of an X server that the stock tools don't give exactly:
+//   shot DRAWABLE OUT.png [X Y W H]   the pixels of "root" or a window id, as PNG; prints a digest
+//   digest W H FILE.png...             the digest of each PNG's pixels, one "DIGEST FILE" a line
+//   window X Y W H RRGGBB              makes and maps a window, prints its id, then obeys stdin:
+//                                      "resize W H", "destroy" (each answered "ok"); EOF ends
+//   close ID                           asks a window to close, as a window manager's close box
+//   root-pattern                       gives the root window a still, many-coloured picture
+// Digests are FNV-1a over the 0x00RRGGBB pixels, so equal digests mean equal pictures.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "png_file.h"
+#include "surface.h"
+
+namespace {
+
+struct DisplayCloser {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::cerr << "x_test_tool: " << message << '\n';
+  std::exit(1);
+}
+
+DisplayHandle Open() {
+  DisplayHandle display(XOpenDisplay(nullptr));
+  if (!display) {
+    Fail("cannot open the display");
+  }
+  return display;
+}
+
+int ToInt(const char* text) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 0);
+  if (end == text || *end != '\0') {
+    Fail(std::string("not a number: ") + text);
+  }
+  return static_cast<int>(value);
+}
+
+Window ToWindow(Display* display, const std::string& text) {
+  if (text == "root") {
+    return DefaultRootWindow(display);
+  }
+  return static_cast<Window>(std::stoul(text, nullptr, 0));
+}
+
+std::uint64_t Digest(const Surface& surface) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (int y = 0; y < surface.Height(); ++y) {
+    for (int x = 0; x < surface.Width(); ++x) {
+      const std::uint32_t pixel = surface.Pixel(x, y);
+      for (int byte = 0; byte < 4; ++byte) {
+        hash = (hash ^ ((pixel >> (8 * byte)) & 0xFF)) * 1099511628211ull;
+      }
+    }
+  }
+  return hash;
+}
+
+void PrintDigest(const Surface& surface, const std::string& name) {
+  std::printf("%016llx%s%s\n", static_cast<unsigned long long>(Digest(surface)),
+              name.empty() ? "" : " ", name.c_str());
+}
+
+int Shot(int argc, char** argv) {
+  if (argc != 4 && argc != 8) {
+    Fail("usage: shot DRAWABLE OUT.png [X Y W H]");
+  }
+  const DisplayHandle display = Open();
+  const Window window = ToWindow(display.get(), argv[2]);
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display.get(), window, &attributes) == 0) {
+    Fail("no such window");
+  }
+  int x = 0;
+  int y = 0;
+  int width = attributes.width;
+  int height = attributes.height;
+  if (argc == 8) {
+    x = ToInt(argv[4]);
+    y = ToInt(argv[5]);
+    width = ToInt(argv[6]);
+    height = ToInt(argv[7]);
+  }
+  XImage* image = XGetImage(display.get(), window, x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) {
+    Fail("the server gave no image");
+  }
+  Surface surface(width, height);
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      surface.Row(row)[column] =
+          static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0x00FFFFFFu;
+    }
+  }
+  XDestroyImage(image);
+  if (const auto failure = WritePng(argv[3], surface)) {
+    Fail(*failure);
+  }
+  PrintDigest(surface, "");
+  return 0;
+}
+
+int DigestFiles(int argc, char** argv) {
+  if (argc < 5) {
+    Fail("usage: digest W H FILE.png...");
+  }
+  const int width = ToInt(argv[2]);
+  const int height = ToInt(argv[3]);
+  for (int i = 4; i < argc; ++i) {
+    PngReadResult read = ReadPng(argv[i], width, height);
+    if (!read.surface) {
+      Fail(read.error);
+    }
+    PrintDigest(*read.surface, argv[i]);
+  }
+  return 0;
+}
+
+int MakeWindow(int argc, char** argv) {
+  if (argc != 7) {
+    Fail("usage: window X Y W H RRGGBB");
+  }
+  const DisplayHandle display = Open();
+  Display* d = display.get();
+  const auto colour = static_cast<unsigned long>(std::stoul(argv[6], nullptr, 16));
+  const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), ToInt(argv[2]), ToInt(argv[3]),
+                                            static_cast<unsigned>(ToInt(argv[4])),
+                                            static_cast<unsigned>(ToInt(argv[5])), 0, 0, colour);
+  XStoreName(d, window, "vintrella test window");
+  XSelectInput(d, window, StructureNotifyMask);
+  XMapWindow(d, window);
+  for (XEvent event;;) {
+    XNextEvent(d, &event);
+    if (event.type == MapNotify && event.xmap.window == window) {
+      break;
+    }
+  }
+  XSync(d, False);
+  std::printf("0x%lx\n", window);
+  std::fflush(stdout);
+  for (std::string line; std::getline(std::cin, line);) {
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    if (command == "resize") {
+      unsigned width = 0;
+      unsigned height = 0;
+      words >> width >> height;
+      XResizeWindow(d, window, width, height);
+    } else if (command == "destroy") {
+      XDestroyWindow(d, window);
+    } else {
+      Fail("unknown command: " + line);
+    }
+    XSync(d, False);
+    std::printf("ok\n");
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+int Close(int argc, char** argv) {
+  if (argc != 3) {
+    Fail("usage: close ID");
+  }
+  const DisplayHandle display = Open();
+  Display* d = display.get();
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = ToWindow(d, argv[2]);
+  event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, event.xclient.window, False, NoEventMask, &event);
+  XSync(d, False);
+  return 0;
+}
+
+// Blocks of colours that are neither black nor the crystals' pale grey-blue (red never equals
+// green), so that a crystal pixel over it and the picture itself can't be mistaken.
+int RootPattern() {
+  const DisplayHandle display = Open();
+  Display* d = display.get();
+  const int screen = DefaultScreen(d);
+  const int width = DisplayWidth(d, screen);
+  const int height = DisplayHeight(d, screen);
+  const Window root = RootWindow(d, screen);
+  const Pixmap pixmap =
+      XCreatePixmap(d, root, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                    static_cast<unsigned>(DefaultDepth(d, screen)));
+  const GC gc = XCreateGC(d, pixmap, 0, nullptr);
+  constexpr int kBlock = 16;
+  for (int by = 0; by * kBlock < height; ++by) {
+    for (int bx = 0; bx * kBlock < width; ++bx) {
+      const unsigned red = (40 + 6 * bx) % 240 & ~1u;
+      const unsigned green = (41 + 8 * by + 4 * bx) % 240 | 1u;
+      const unsigned blue = (60 + 12 * ((bx + 2 * by) % 16)) % 256;
+      XSetForeground(d, gc, (red << 16) | (green << 8) | blue);
+      XFillRectangle(d, pixmap, gc, bx * kBlock, by * kBlock, kBlock, kBlock);
+    }
+  }
+  XSetWindowBackgroundPixmap(d, root, pixmap);
+  XClearWindow(d, root);
+  XFreeGC(d, gc);
+  XFreePixmap(d, pixmap);
+  XSync(d, False);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "shot") {
+    return Shot(argc, argv);
+  }
+  if (command == "digest") {
+    return DigestFiles(argc, argv);
+  }
+  if (command == "window") {
+    return MakeWindow(argc, argv);
+  }
+  if (command == "close") {
+    return Close(argc, argv);
+  }
+  if (command == "root-pattern") {
+    return RootPattern();
+  }
+  Fail("usage: x_test_tool shot|digest|window|close|root-pattern ...");
+}
