@@ -1,9 +1,13 @@
-// The geometry of the largest crystal the scheduler can draw, with no drawing behind it.
+// The largest crystal the scheduler can draw: its geometry alone, with no drawing behind it, and
+// geometry plus raster, drawn into a surface of a full screen.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 #include "crystal.h"
+#include "random_source.h"
+#include "surface.h"
+#include "surface_canvas.h"
 
 namespace {
 
@@ -34,6 +38,25 @@ void BM_WorstCaseCrystal(benchmark::State& state) {
   state.SetItemsProcessed(canvas.lines);
 }
 BENCHMARK(BM_WorstCaseCrystal)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+// The same crystal drawn into a 1280 x 1024 surface, as the saver draws it into its copy.
+void BM_WorstCaseCrystalOnSurface(benchmark::State& state) {
+  Surface screen(1280, 1024);
+  std::int64_t pixels = 0;
+  for (auto _ : state) {
+    RandomSeed = 0;
+    SurfaceCanvas canvas(screen);
+    DrawCrystal(canvas, 640, 512, 9, 45, 40, 258, 21, 1, 2, 2, 2, 5, 5.0 / 14, 2);
+    benchmark::DoNotOptimize(screen.Row(512));
+    benchmark::ClobberMemory();
+    pixels += canvas.Changed().Width();
+  }
+  benchmark::DoNotOptimize(pixels);
+}
+BENCHMARK(BM_WorstCaseCrystalOnSurface)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(15)
     ->ReportAggregatesOnly(true);

@@ -57,13 +57,17 @@ void DrawCrystal(CrystalCanvas& canvas, std::int32_t X, std::int32_t Y, std::int
                                     LengthBase, StepDivisor, SpikeLength, LengthFactor, Jitter});
 }
 
-void DrawBranch(CrystalCanvas& canvas, const BranchParams& b) {
-  canvas.SetPenColor(b.Colour);
-  const ExtendedSinCos direction = DirectionOf(b.Angle);
+namespace {
+
+// DrawBranch once the pen has the branch's colour and its direction is known. A sub-branch
+// without steps draws only its line, so it is drawn here at once, without the call and with the
+// directions of both sides looked up once a branch; spikes share their end offsets too. The
+// canvas sees the same calls as from the plain recursion.
+void Grow(CrystalCanvas& canvas, const BranchParams& b, const ExtendedSinCos& direction) {
   const Offset end = DirectionOffset(direction, b.Length);
   canvas.MoveTo(b.X, b.Y);
   canvas.LineTo(b.X + end.dx, b.Y + end.dy);
-  if (b.Steps == 0) {
+  if (b.Steps == 0 || b.FirstStep > b.Steps - 1) {
     return;
   }
   // Sub-branches inherit everything but their start, direction, size and colours, and always
@@ -71,6 +75,10 @@ void DrawBranch(CrystalCanvas& canvas, const BranchParams& b) {
   BranchParams sub = b;
   sub.FirstStep = 1;
   sub.Colour = b.SubColour;
+  const std::int32_t angles[2] = {b.Angle + b.Spread, b.Angle - b.Spread};
+  const ExtendedSinCos sides[2] = {DirectionOf(angles[0]), DirectionOf(angles[1])};
+  const Offset spikes[2] = {DirectionOffset(sides[0], b.SpikeLength),
+                            DirectionOffset(sides[1], b.SpikeLength)};
   for (std::int32_t s = b.FirstStep; s <= b.Steps - 1; ++s) {
     std::int32_t p = Div(Multiply32(b.Length, s), b.Steps);
     const std::int32_t j = RandomInt(2 * b.Jitter + 1) - b.Jitter;
@@ -84,7 +92,8 @@ void DrawBranch(CrystalCanvas& canvas, const BranchParams& b) {
     sub.Length = b.SpikeLength;
     sub.Steps = 0;
     assert(b.Period + 1 != 0);
-    if (Mod(s, b.Period + 1) == 0) {
+    const bool full = Mod(s, b.Period + 1) == 0;
+    if (full) {
       const std::int64_t divisor = RoundScaled(s, b.LengthFactor, b.LengthBase);
       // At least 2 with the scheduler's ranges: factor > 0 and base >= 2.
       assert(divisor != 0);
@@ -92,11 +101,25 @@ void DrawBranch(CrystalCanvas& canvas, const BranchParams& b) {
       sub.Length = static_cast<std::int32_t>(std::int64_t{b.Length} / divisor);
       sub.Steps = Div(b.Steps, b.StepDivisor);
     }
-    sub.Angle = b.Angle + b.Spread;
-    DrawBranch(canvas, sub);
-    sub.Angle = b.Angle - b.Spread;
-    DrawBranch(canvas, sub);
+    for (int side = 0; side < 2; ++side) {
+      sub.Angle = angles[side];
+      canvas.SetPenColor(sub.Colour);
+      if (sub.Steps != 0) {
+        Grow(canvas, sub, sides[side]);
+      } else {
+        const Offset tip = full ? DirectionOffset(sides[side], sub.Length) : spikes[side];
+        canvas.MoveTo(sub.X, sub.Y);
+        canvas.LineTo(sub.X + tip.dx, sub.Y + tip.dy);
+      }
+    }
   }
+}
+
+}  // namespace
+
+void DrawBranch(CrystalCanvas& canvas, const BranchParams& b) {
+  canvas.SetPenColor(b.Colour);
+  Grow(canvas, b, DirectionOf(b.Angle));
 }
 
 void DrawBranch(CrystalCanvas& canvas, std::int32_t X, std::int32_t Y, std::int32_t Angle,
