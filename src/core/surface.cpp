@@ -105,8 +105,9 @@ void VisibleRange(const AxisLine& line, std::int64_t& first, std::int64_t& last)
 
 // The walk from one pixel to the next. With a = |d|, the minor offset's size at pixel i is
 // M = ceil((2 i a - n) / 2n) for d >= 0 and floor((2 i a + n) / 2n) for d < 0 (the two ways that
-// halves go to the smaller coordinate); the error term e is 2 i a - n - 2n M, less 2n - 1 more
-// for d < 0, so that in both cases M grows by one exactly where e + 2a passes 0.
+// halves go to the smaller coordinate). The error term is e = 2 i a - n - 2n M for d >= 0 and
+// e = 2 i a + n - 2n M - (2n - 1) for d < 0, so that in both cases M grows by one at the next
+// pixel exactly when e + 2a > 0.
 template <class E>
 struct Walk {
   std::uint32_t* p;          // the first pixel
@@ -139,15 +140,14 @@ int Run(Walk<E> w, int count, std::uint32_t pixel) {
   return carries;
 }
 
+// A line with an end outside: only the pixels inside, where the whole line puts them.
 template <bool XMajor>
-PixelRect Draw(Surface& surface, const AxisLine& line, bool clip, std::uint32_t pixel) {
+PixelRect DrawClipped(Surface& surface, const AxisLine& line, std::uint32_t pixel) {
   std::int64_t first = 0;
-  std::int64_t last = line.n - 1;
-  if (clip) {
-    VisibleRange(line, first, last);
-    if (first > last) {
-      return {};
-    }
+  std::int64_t last = 0;
+  VisibleRange(line, first, last);
+  if (first > last) {
+    return {};
   }
   const std::int64_t n = line.n;
   const std::int64_t a = line.d < 0 ? -line.d : line.d;
@@ -156,10 +156,10 @@ PixelRect Draw(Surface& surface, const AxisLine& line, bool clip, std::uint32_t 
   std::int64_t m = 0;
   std::int64_t e = 0;
   if (line.d >= 0) {
-    m = first == 0 ? 0 : CeilDiv(2 * first * a - n, 2 * n);
+    m = CeilDiv(2 * first * a - n, 2 * n);
     e = 2 * first * a - n - 2 * n * m;
   } else {
-    m = first == 0 ? 0 : FloorDiv(2 * first * a + n, 2 * n);
+    m = FloorDiv(2 * first * a + n, 2 * n);
     e = 2 * first * a + n - 2 * n * m - 2 * n + 1;
   }
   const int major = static_cast<int>(line.major0 + first * line.step);
@@ -193,8 +193,8 @@ PixelRect Draw(Surface& surface, const AxisLine& line, bool clip, std::uint32_t 
   }
 }
 
-// The common case of a line with both ends inside, so nothing to clip and every value within an
-// int: the same walk from pixel 0.
+// A line with both ends inside, the common case: nothing to clip, every value within an int, and
+// the same walk from pixel 0.
 template <bool XMajor>
 PixelRect DrawInside(Surface& surface, int x0, int y0, int dx, int dy, std::uint32_t pixel) {
   const int major = XMajor ? dx : dy;
@@ -221,28 +221,34 @@ constexpr std::int64_t kLongestLine = std::int64_t{1} << 30;
 }  // namespace
 
 PixelRect DrawLine(Surface& surface, int x0, int y0, int x1, int y1, std::uint32_t pixel) {
+  const int width = surface.Width();
+  const int height = surface.Height();
+  const auto inside = [width, height](int x, int y) {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(height);
+  };
+  // Both ends inside: every pixel between is too, and 4n fits an int.
+  if (inside(x0, y0) && inside(x1, y1) && width < (1 << 29) && height < (1 << 29)) {
+    const int dx = x1 - x0;
+    const int dy = y1 - y0;
+    const int ax = dx < 0 ? -dx : dx;
+    const int ay = dy < 0 ? -dy : dy;
+    if (ax == 0 && ay == 0) {
+      return {};
+    }
+    return ax >= ay ? DrawInside<true>(surface, x0, y0, dx, dy, pixel)
+                    : DrawInside<false>(surface, x0, y0, dx, dy, pixel);
+  }
   const std::int64_t dx = std::int64_t{x1} - x0;
   const std::int64_t dy = std::int64_t{y1} - y0;
   const std::int64_t ax = dx < 0 ? -dx : dx;
   const std::int64_t ay = dy < 0 ? -dy : dy;
   const std::int64_t n = std::max(ax, ay);
-  const int width = surface.Width();
-  const int height = surface.Height();
   if (n == 0 || n > kLongestLine || width <= 0 || height <= 0) {
     return {};
   }
-  // With both ends inside, every pixel between is too: no clipping to work out.
-  const auto inside = [width, height](int x, int y) {
-    return static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
-           static_cast<unsigned>(y) < static_cast<unsigned>(height);
-  };
-  const bool clip = !inside(x0, y0) || !inside(x1, y1);
-  if (!clip && n < (std::int64_t{1} << 29)) {
-    return ax >= ay ? DrawInside<true>(surface, x0, y0, x1 - x0, y1 - y0, pixel)
-                    : DrawInside<false>(surface, x0, y0, x1 - x0, y1 - y0, pixel);
-  }
   if (ax >= ay) {
-    return Draw<true>(surface, {x0, y0, dx > 0 ? 1 : -1, dy, n, width, height}, clip, pixel);
+    return DrawClipped<true>(surface, {x0, y0, dx > 0 ? 1 : -1, dy, n, width, height}, pixel);
   }
-  return Draw<false>(surface, {y0, x0, dy > 0 ? 1 : -1, dx, n, height, width}, clip, pixel);
+  return DrawClipped<false>(surface, {y0, x0, dy > 0 ? 1 : -1, dx, n, height, width}, pixel);
 }
