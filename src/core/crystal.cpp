@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "random_source.h"
+#include "surface_canvas.h"
 
 namespace {
 
@@ -16,54 +17,13 @@ std::uint32_t ArmColour(std::uint32_t r, std::uint32_t b) {
   return r | (r << 8) | (b << 16);
 }
 
-}  // namespace
-
-void DrawCrystal(CrystalCanvas& canvas, const CrystalParams& c) {
-  for (std::int32_t i = 1; i <= c.Arms; ++i) {
-    const std::int32_t r = RandomInt(48) + 192;
-    const std::int32_t b = RandomInt(256 - r) + r;
-    const std::uint32_t colour =
-        ArmColour(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(b));
-    // Two separate divisions: the half arm is not at (2i + 1) * 180 div Arms.
-    const std::int32_t a = Div(i * 360, c.Arms) + c.BaseAngle;
-    BranchParams arm{.X = c.X,
-                     .Y = c.Y,
-                     .Angle = a,
-                     .Spread = c.Spread,
-                     .Length = c.Length,
-                     .Steps = c.Steps,
-                     .FirstStep = c.FirstStep,
-                     .Period = c.Period,
-                     .LengthBase = c.LengthBase,
-                     .StepDivisor = c.StepDivisor,
-                     .SpikeLength = c.SpikeLength,
-                     .LengthFactor = c.LengthFactor,
-                     .Jitter = c.Jitter,
-                     .Colour = colour,
-                     .SubColour = colour};
-    DrawBranch(canvas, arm);
-    arm.Angle = a + Div(180, c.Arms);
-    arm.Length = Div(c.Length, 2);
-    DrawBranch(canvas, arm);
-  }
-}
-
-void DrawCrystal(CrystalCanvas& canvas, std::int32_t X, std::int32_t Y, std::int32_t Arms,
-                 std::int32_t BaseAngle, std::int32_t Spread, std::int32_t Length,
-                 std::int32_t Steps, std::int32_t FirstStep, std::int32_t Period,
-                 std::int32_t LengthBase, std::int32_t StepDivisor, std::int32_t SpikeLength,
-                 double LengthFactor, std::int32_t Jitter) {
-  DrawCrystal(canvas, CrystalParams{X, Y, Arms, BaseAngle, Spread, Length, Steps, FirstStep, Period,
-                                    LengthBase, StepDivisor, SpikeLength, LengthFactor, Jitter});
-}
-
-namespace {
-
 // DrawBranch once the pen has the branch's colour and its direction is known. A sub-branch
 // without steps draws only its line, so it is drawn here at once, without the call and with the
 // directions of both sides looked up once a branch; spikes share their end offsets too. The
-// canvas sees the same calls as from the plain recursion.
-void Grow(CrystalCanvas& canvas, const BranchParams& b, const ExtendedSinCos& direction) {
+// canvas sees the same calls as from the plain recursion. A template, so that the saver's own
+// canvas is called directly rather than through a virtual call a segment.
+template <class Canvas>
+void Grow(Canvas& canvas, const BranchParams& b, const ExtendedSinCos& direction) {
   const Offset end = DirectionOffset(direction, b.Length);
   canvas.MoveTo(b.X, b.Y);
   canvas.LineTo(b.X + end.dx, b.Y + end.dy);
@@ -115,11 +75,64 @@ void Grow(CrystalCanvas& canvas, const BranchParams& b, const ExtendedSinCos& di
   }
 }
 
-}  // namespace
-
-void DrawBranch(CrystalCanvas& canvas, const BranchParams& b) {
+template <class Canvas>
+void Branch(Canvas& canvas, const BranchParams& b) {
   canvas.SetPenColor(b.Colour);
   Grow(canvas, b, DirectionOf(b.Angle));
+}
+
+template <class Canvas>
+void Crystal(Canvas& canvas, const CrystalParams& c) {
+  for (std::int32_t i = 1; i <= c.Arms; ++i) {
+    const std::int32_t r = RandomInt(48) + 192;
+    const std::int32_t b = RandomInt(256 - r) + r;
+    const std::uint32_t colour =
+        ArmColour(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(b));
+    // Two separate divisions: the half arm is not at (2i + 1) * 180 div Arms.
+    const std::int32_t a = Div(i * 360, c.Arms) + c.BaseAngle;
+    BranchParams arm{.X = c.X,
+                     .Y = c.Y,
+                     .Angle = a,
+                     .Spread = c.Spread,
+                     .Length = c.Length,
+                     .Steps = c.Steps,
+                     .FirstStep = c.FirstStep,
+                     .Period = c.Period,
+                     .LengthBase = c.LengthBase,
+                     .StepDivisor = c.StepDivisor,
+                     .SpikeLength = c.SpikeLength,
+                     .LengthFactor = c.LengthFactor,
+                     .Jitter = c.Jitter,
+                     .Colour = colour,
+                     .SubColour = colour};
+    Branch(canvas, arm);
+    arm.Angle = a + Div(180, c.Arms);
+    arm.Length = Div(c.Length, 2);
+    Branch(canvas, arm);
+  }
+}
+
+}  // namespace
+
+void DrawCrystal(CrystalCanvas& canvas, const CrystalParams& crystal) {
+  Crystal(canvas, crystal);
+}
+
+void DrawCrystal(SurfaceCanvas& canvas, const CrystalParams& crystal) {
+  Crystal(canvas, crystal);
+}
+
+void DrawCrystal(CrystalCanvas& canvas, std::int32_t X, std::int32_t Y, std::int32_t Arms,
+                 std::int32_t BaseAngle, std::int32_t Spread, std::int32_t Length,
+                 std::int32_t Steps, std::int32_t FirstStep, std::int32_t Period,
+                 std::int32_t LengthBase, std::int32_t StepDivisor, std::int32_t SpikeLength,
+                 double LengthFactor, std::int32_t Jitter) {
+  DrawCrystal(canvas, CrystalParams{X, Y, Arms, BaseAngle, Spread, Length, Steps, FirstStep, Period,
+                                    LengthBase, StepDivisor, SpikeLength, LengthFactor, Jitter});
+}
+
+void DrawBranch(CrystalCanvas& canvas, const BranchParams& branch) {
+  Branch(canvas, branch);
 }
 
 void DrawBranch(CrystalCanvas& canvas, std::int32_t X, std::int32_t Y, std::int32_t Angle,
