@@ -151,17 +151,17 @@ TDibSection::TDibSection(int width, int height) {
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap_ || !bits) {
-    Release();
-    throw Exception("Out of system resources");
+  if (bitmap_) {
+    detail::GdiCreated();
   }
-  detail::GdiCreated();
-  dc_ = CreateCompatibleDC(nullptr);
+  dc_ = bitmap_ && bits ? CreateCompatibleDC(nullptr) : nullptr;
+  if (dc_) {
+    detail::GdiCreated();
+  }
   if (!dc_) {
     Release();
     throw Exception("Out of system resources");
   }
-  detail::GdiCreated();
   originalBitmap_ = SelectObject(dc_, bitmap_);
   detail::Verify(originalBitmap_ != nullptr && originalBitmap_ != HGDI_ERROR);
   // 32-bit rows need no padding: the stride is the width. The system zeroes new sections.
