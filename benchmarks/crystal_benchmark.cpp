@@ -1,9 +1,13 @@
-// The geometry of the largest crystal the scheduler can draw, with no drawing behind it.
+// The largest crystal the scheduler can draw: its geometry alone, with no drawing behind it, and
+// geometry plus raster, drawn into a surface of a full screen.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 #include "crystal.h"
+#include "random_source.h"
+#include "surface.h"
+#include "surface_canvas.h"
 
 namespace {
 
@@ -23,10 +27,25 @@ class CountingCanvas : public CrystalCanvas {
 };
 
 // 9 arms, Length 258, Steps 21, FirstStep 1, Period 2, StepDivisor 2: 20 178 segments.
+constexpr CrystalParams kWorstCase{.X = 640,
+                                   .Y = 512,
+                                   .Arms = 9,
+                                   .BaseAngle = 45,
+                                   .Spread = 40,
+                                   .Length = 258,
+                                   .Steps = 21,
+                                   .FirstStep = 1,
+                                   .Period = 2,
+                                   .LengthBase = 2,
+                                   .StepDivisor = 2,
+                                   .SpikeLength = 5,
+                                   .LengthFactor = 5.0 / 14,
+                                   .Jitter = 2};
+
 void BM_WorstCaseCrystal(benchmark::State& state) {
   CountingCanvas canvas;
   for (auto _ : state) {
-    DrawCrystal(canvas, 640, 512, 9, 45, 40, 258, 21, 1, 2, 2, 2, 5, 5.0 / 14, 2);
+    DrawCrystal(canvas, kWorstCase);
     benchmark::DoNotOptimize(canvas);
   }
   state.counters["segments"] = benchmark::Counter(static_cast<double>(canvas.lines) /
@@ -34,6 +53,26 @@ void BM_WorstCaseCrystal(benchmark::State& state) {
   state.SetItemsProcessed(canvas.lines);
 }
 BENCHMARK(BM_WorstCaseCrystal)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+// The same crystal drawn into a 1280 x 1024 surface, as the saver draws it into its copy (from
+// the same random seed each time).
+void BM_WorstCaseCrystalOnSurface(benchmark::State& state) {
+  Surface screen(1280, 1024);
+  std::int64_t pixels = 0;
+  for (auto _ : state) {
+    RandomSeed = 0;
+    SurfaceCanvas canvas(screen);
+    DrawCrystal(canvas, kWorstCase);
+    benchmark::DoNotOptimize(screen.Row(512));
+    benchmark::ClobberMemory();
+    pixels += canvas.Changed().Width();
+  }
+  benchmark::DoNotOptimize(pixels);
+}
+BENCHMARK(BM_WorstCaseCrystalOnSurface)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(15)
     ->ReportAggregatesOnly(true);

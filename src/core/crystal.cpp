@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "random_source.h"
+#include "surface_canvas.h"
 
 namespace {
 
@@ -16,9 +17,72 @@ std::uint32_t ArmColour(std::uint32_t r, std::uint32_t b) {
   return r | (r << 8) | (b << 16);
 }
 
-}  // namespace
+// DrawBranch once the pen has the branch's colour and its direction is known. A sub-branch
+// without steps draws only its line, so it is drawn here at once, without the call and with the
+// directions of both sides looked up once a branch; spikes share their end offsets too. The
+// canvas sees the same calls as from the plain recursion. A template, so that the saver's own
+// canvas is called directly rather than through a virtual call a segment.
+template <class Canvas>
+void Grow(Canvas& canvas, const BranchParams& b, const ExtendedSinCos& direction) {
+  const Offset end = DirectionOffset(direction, b.Length);
+  canvas.MoveTo(b.X, b.Y);
+  canvas.LineTo(b.X + end.dx, b.Y + end.dy);
+  if (b.Steps == 0 || b.FirstStep > b.Steps - 1) {
+    return;
+  }
+  // Sub-branches inherit everything but their start, direction, size and colours, and always
+  // start their own subdivision at 1.
+  BranchParams sub = b;
+  sub.FirstStep = 1;
+  sub.Colour = b.SubColour;
+  const std::int32_t angles[2] = {b.Angle + b.Spread, b.Angle - b.Spread};
+  const ExtendedSinCos sides[2] = {DirectionOf(angles[0]), DirectionOf(angles[1])};
+  const Offset spikes[2] = {DirectionOffset(sides[0], b.SpikeLength),
+                            DirectionOffset(sides[1], b.SpikeLength)};
+  for (std::int32_t s = b.FirstStep; s <= b.Steps - 1; ++s) {
+    std::int32_t p = Div(Multiply32(b.Length, s), b.Steps);
+    const std::int32_t j = RandomInt(2 * b.Jitter + 1) - b.Jitter;
+    if (0 <= p + j && p + j <= b.Length) {
+      p += j;
+    }
+    const Offset point = DirectionOffset(direction, p);
+    sub.X = b.X + point.dx;
+    sub.Y = b.Y + point.dy;
 
-void DrawCrystal(CrystalCanvas& canvas, const CrystalParams& c) {
+    sub.Length = b.SpikeLength;
+    sub.Steps = 0;
+    assert(b.Period + 1 != 0);
+    const bool full = Mod(s, b.Period + 1) == 0;
+    if (full) {
+      const std::int64_t divisor = RoundScaled(s, b.LengthFactor, b.LengthBase);
+      // At least 2 with the scheduler's ranges: factor > 0 and base >= 2.
+      assert(divisor != 0);
+      assert(b.StepDivisor != 0);
+      sub.Length = static_cast<std::int32_t>(std::int64_t{b.Length} / divisor);
+      sub.Steps = Div(b.Steps, b.StepDivisor);
+    }
+    for (int side = 0; side < 2; ++side) {
+      sub.Angle = angles[side];
+      canvas.SetPenColor(sub.Colour);
+      if (sub.Steps != 0) {
+        Grow(canvas, sub, sides[side]);
+      } else {
+        const Offset tip = full ? DirectionOffset(sides[side], sub.Length) : spikes[side];
+        canvas.MoveTo(sub.X, sub.Y);
+        canvas.LineTo(sub.X + tip.dx, sub.Y + tip.dy);
+      }
+    }
+  }
+}
+
+template <class Canvas>
+void Branch(Canvas& canvas, const BranchParams& b) {
+  canvas.SetPenColor(b.Colour);
+  Grow(canvas, b, DirectionOf(b.Angle));
+}
+
+template <class Canvas>
+void Crystal(Canvas& canvas, const CrystalParams& c) {
   for (std::int32_t i = 1; i <= c.Arms; ++i) {
     const std::int32_t r = RandomInt(48) + 192;
     const std::int32_t b = RandomInt(256 - r) + r;
@@ -41,11 +105,21 @@ void DrawCrystal(CrystalCanvas& canvas, const CrystalParams& c) {
                      .Jitter = c.Jitter,
                      .Colour = colour,
                      .SubColour = colour};
-    DrawBranch(canvas, arm);
+    Branch(canvas, arm);
     arm.Angle = a + Div(180, c.Arms);
     arm.Length = Div(c.Length, 2);
-    DrawBranch(canvas, arm);
+    Branch(canvas, arm);
   }
+}
+
+}  // namespace
+
+void DrawCrystal(CrystalCanvas& canvas, const CrystalParams& crystal) {
+  Crystal(canvas, crystal);
+}
+
+void DrawCrystal(SurfaceCanvas& canvas, const CrystalParams& crystal) {
+  Crystal(canvas, crystal);
 }
 
 void DrawCrystal(CrystalCanvas& canvas, std::int32_t X, std::int32_t Y, std::int32_t Arms,
@@ -57,46 +131,8 @@ void DrawCrystal(CrystalCanvas& canvas, std::int32_t X, std::int32_t Y, std::int
                                     LengthBase, StepDivisor, SpikeLength, LengthFactor, Jitter});
 }
 
-void DrawBranch(CrystalCanvas& canvas, const BranchParams& b) {
-  canvas.SetPenColor(b.Colour);
-  const ExtendedSinCos direction = DirectionOf(b.Angle);
-  const Offset end = DirectionOffset(direction, b.Length);
-  canvas.MoveTo(b.X, b.Y);
-  canvas.LineTo(b.X + end.dx, b.Y + end.dy);
-  if (b.Steps == 0) {
-    return;
-  }
-  // Sub-branches inherit everything but their start, direction, size and colours, and always
-  // start their own subdivision at 1.
-  BranchParams sub = b;
-  sub.FirstStep = 1;
-  sub.Colour = b.SubColour;
-  for (std::int32_t s = b.FirstStep; s <= b.Steps - 1; ++s) {
-    std::int32_t p = Div(Multiply32(b.Length, s), b.Steps);
-    const std::int32_t j = RandomInt(2 * b.Jitter + 1) - b.Jitter;
-    if (0 <= p + j && p + j <= b.Length) {
-      p += j;
-    }
-    const Offset point = DirectionOffset(direction, p);
-    sub.X = b.X + point.dx;
-    sub.Y = b.Y + point.dy;
-
-    sub.Length = b.SpikeLength;
-    sub.Steps = 0;
-    assert(b.Period + 1 != 0);
-    if (Mod(s, b.Period + 1) == 0) {
-      const std::int64_t divisor = RoundScaled(s, b.LengthFactor, b.LengthBase);
-      // At least 2 with the scheduler's ranges: factor > 0 and base >= 2.
-      assert(divisor != 0);
-      assert(b.StepDivisor != 0);
-      sub.Length = static_cast<std::int32_t>(std::int64_t{b.Length} / divisor);
-      sub.Steps = Div(b.Steps, b.StepDivisor);
-    }
-    sub.Angle = b.Angle + b.Spread;
-    DrawBranch(canvas, sub);
-    sub.Angle = b.Angle - b.Spread;
-    DrawBranch(canvas, sub);
-  }
+void DrawBranch(CrystalCanvas& canvas, const BranchParams& branch) {
+  Branch(canvas, branch);
 }
 
 void DrawBranch(CrystalCanvas& canvas, std::int32_t X, std::int32_t Y, std::int32_t Angle,

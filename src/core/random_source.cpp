@@ -22,11 +22,6 @@ double DegToRad(std::int32_t degrees) {
   return static_cast<double>(static_cast<long double>(degrees) * kPi / 180.0L);
 }
 
-std::int64_t RoundHalfEven(long double value) {
-  // llrintl rounds in the current mode, which the program never changes from to-nearest-even.
-  return std::llrintl(value);
-}
-
 ExtendedSinCos SinCosOf(double radians) {
   // The x87 instruction itself, so that every build gets the same extended results: a library's
   // sinl may reduce the argument or round differently, and a double sine loses the bits that
@@ -56,12 +51,6 @@ ExtendedSinCos DirectionOf(std::int32_t degrees) {
 
 Offset DirectionOffset(std::int32_t degrees, std::int32_t length) {
   return DirectionOffset(DirectionOf(degrees), length);
-}
-
-Offset DirectionOffset(const ExtendedSinCos& direction, std::int32_t length) {
-  const long double n = length;
-  return {static_cast<std::int32_t>(RoundHalfEven(direction.sine * n)),
-          static_cast<std::int32_t>(RoundHalfEven(direction.cosine * n))};
 }
 
 std::int64_t RoundScaled(std::int32_t index, double factor, std::int32_t base) {

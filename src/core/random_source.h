@@ -20,7 +20,13 @@ std::int32_t RandomInt(std::int32_t range);
 double DegToRad(std::int32_t degrees);
 
 // Nearest integer, exact halves to the even neighbour (the processor's default rounding).
-std::int64_t RoundHalfEven(long double value);
+inline std::int64_t RoundHalfEven(long double value) {
+  // The x87 store rounds in the current mode, which the program never changes from
+  // to-nearest-even: what llrintl does, without the call on the renderer's hot path.
+  std::int64_t result;
+  asm("fistpll %0" : "=m"(result) : "t"(value) : "st");
+  return result;
+}
 
 // The processor's extended-precision sine and cosine of an angle, never rounded to double.
 struct ExtendedSinCos {
@@ -45,7 +51,11 @@ struct Offset {
 };
 Offset DirectionOffset(std::int32_t degrees, std::int32_t length);
 // The same for a direction whose sine and cosine are already known.
-Offset DirectionOffset(const ExtendedSinCos& direction, std::int32_t length);
+inline Offset DirectionOffset(const ExtendedSinCos& direction, std::int32_t length) {
+  const long double n = length;
+  return {static_cast<std::int32_t>(RoundHalfEven(direction.sine * n)),
+          static_cast<std::int32_t>(RoundHalfEven(direction.cosine * n))};
+}
 
 // Round(index * factor + base) in extended precision, the divisor of a sub-branch's length.
 std::int64_t RoundScaled(std::int32_t index, double factor, std::int32_t base);

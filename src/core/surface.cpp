@@ -4,17 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-PixelRect PixelRect::United(const PixelRect& other) const {
-  if (other.Empty()) {
-    return *this;
-  }
-  if (Empty()) {
-    return other;
-  }
-  return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
-          std::max(bottom, other.bottom)};
-}
-
 Surface::Surface(int width, int height)
     : owned_(std::make_unique<std::uint32_t[]>(static_cast<std::size_t>(std::max(width, 0)) *
                                                static_cast<std::size_t>(std::max(height, 0)))),
@@ -114,53 +103,116 @@ void VisibleRange(const AxisLine& line, std::int64_t& first, std::int64_t& last)
   }
 }
 
+// The walk from one pixel to the next. With a = |d|, the minor offset's size at pixel i is
+// M = ceil((2 i a - n) / 2n) for d >= 0 and floor((2 i a + n) / 2n) for d < 0 (the two ways that
+// halves go to the smaller coordinate). The error term is e = 2 i a - n - 2n M for d >= 0 and
+// e = 2 i a + n - 2n M - (2n - 1) for d < 0, so that in both cases M grows by one at the next
+// pixel exactly when e + 2a > 0.
+template <class E>
+struct Walk {
+  std::uint32_t* p;          // the first pixel
+  std::ptrdiff_t majorStep;  // in pixels of memory
+  std::ptrdiff_t minorStep;  // likewise, with the sign of d
+  E e;
+  E twoA;
+  E twoN;
+};
+
+// Sets `count` (> 0) pixels; returns how many minor steps lie between the first and the last.
+// The carry is a branch: it follows a regular pattern that prediction mostly gets right, and it
+// keeps the error term's chain from one pixel to the next to a single addition.
+template <class E>
+int Run(Walk<E> w, int count, std::uint32_t pixel) {
+  std::uint32_t* p = w.p;
+  E e = w.e;
+  int carries = 0;
+  for (int k = 1; k < count; ++k) {
+    *p = pixel;
+    p += w.majorStep;
+    e += w.twoA;
+    if (e > 0) {
+      e -= w.twoN;
+      p += w.minorStep;
+      ++carries;
+    }
+  }
+  *p = pixel;
+  return carries;
+}
+
+// A line with an end outside: only the pixels inside, where the whole line puts them.
 template <bool XMajor>
-PixelRect Draw(Surface& surface, const AxisLine& line, std::uint32_t pixel) {
+PixelRect DrawClipped(Surface& surface, const AxisLine& line, std::uint32_t pixel) {
   std::int64_t first = 0;
   std::int64_t last = 0;
   VisibleRange(line, first, last);
   if (first > last) {
     return {};
   }
-  // The minor offset at the first visible pixel, then stepped with a remainder:
-  // 2 i d - n = m * 2n - r with 0 <= r < 2n.
-  const std::int64_t twoN = 2 * line.n;
-  const std::int64_t twoD = 2 * line.d;
-  std::int64_t m = CeilDiv(first * twoD - line.n, twoN);
-  std::int64_t r = m * twoN - (first * twoD - line.n);
-  int major = static_cast<int>(line.major0 + first * line.step);
-  int minor = static_cast<int>(line.minor0 + m);
-  const int startMajor = major;
-  const int startMinor = minor;
-  const int stride = surface.Stride();
-  std::uint32_t* const base = surface.Row(0);
-  for (std::int64_t i = first; i <= last; ++i) {
-    if constexpr (XMajor) {
-      base[static_cast<std::ptrdiff_t>(minor) * stride + major] = pixel;
-    } else {
-      base[static_cast<std::ptrdiff_t>(major) * stride + minor] = pixel;
-    }
-    major += line.step;
-    r -= twoD;
-    if (r < 0) {
-      r += twoN;
-      ++minor;
-    } else if (r >= twoN) {
-      r -= twoN;
-      --minor;
-    }
+  const std::int64_t n = line.n;
+  const std::int64_t a = line.d < 0 ? -line.d : line.d;
+  const int sign = line.d < 0 ? -1 : 1;
+  // The minor offset's size and the error term at the first visible pixel.
+  std::int64_t m = 0;
+  std::int64_t e = 0;
+  if (line.d >= 0) {
+    m = CeilDiv(2 * first * a - n, 2 * n);
+    e = 2 * first * a - n - 2 * n * m;
+  } else {
+    m = FloorDiv(2 * first * a + n, 2 * n);
+    e = 2 * first * a + n - 2 * n * m - 2 * n + 1;
   }
-  const int endMajor = major - line.step;
-  const int endMinor = static_cast<int>(line.minor0 + CeilDiv(last * twoD - line.n, twoN));
-  const int majorLo = std::min(startMajor, endMajor);
-  const int majorHi = std::max(startMajor, endMajor) + 1;
-  const int minorLo = std::min(startMinor, endMinor);
-  const int minorHi = std::max(startMinor, endMinor) + 1;
+  const int major = static_cast<int>(line.major0 + first * line.step);
+  const int minor = static_cast<int>(line.minor0 + sign * m);
+  const std::ptrdiff_t stride = surface.Stride();
+  std::uint32_t* const start = XMajor ? surface.Row(minor) + major : surface.Row(major) + minor;
+  const std::ptrdiff_t majorStep = XMajor ? line.step : line.step * stride;
+  const std::ptrdiff_t minorStep = XMajor ? sign * stride : sign;
+  // At most the surface's width or height.
+  const int count = static_cast<int>(last - first + 1);
+  // Narrow error terms where 4n fits them: e + 2a stays within 4n.
+  int carries = 0;
+  if (n < (std::int64_t{1} << 29)) {
+    carries =
+        Run<std::int32_t>({start, majorStep, minorStep, static_cast<std::int32_t>(e),
+                           static_cast<std::int32_t>(2 * a), static_cast<std::int32_t>(2 * n)},
+                          count, pixel);
+  } else {
+    carries = Run<std::int64_t>({start, majorStep, minorStep, e, 2 * a, 2 * n}, count, pixel);
+  }
+  const int endMajor = static_cast<int>(major + (count - 1) * line.step);
+  const int endMinor = static_cast<int>(minor + sign * carries);
+  const int majorLo = std::min(major, endMajor);
+  const int majorHi = std::max(major, endMajor) + 1;
+  const int minorLo = std::min(minor, endMinor);
+  const int minorHi = std::max(minor, endMinor) + 1;
   if constexpr (XMajor) {
     return {majorLo, minorLo, majorHi, minorHi};
   } else {
     return {minorLo, majorLo, minorHi, majorHi};
   }
+}
+
+// A line with both ends inside, the common case: nothing to clip, every value within an int, and
+// the same walk from pixel 0.
+template <bool XMajor>
+PixelRect DrawInside(Surface& surface, int x0, int y0, int dx, int dy, std::uint32_t pixel) {
+  const int major = XMajor ? dx : dy;
+  const int d = XMajor ? dy : dx;
+  const int n = major < 0 ? -major : major;
+  const int a = d < 0 ? -d : d;
+  const int step = major > 0 ? 1 : -1;
+  const int sign = d < 0 ? -1 : 1;
+  const std::ptrdiff_t stride = surface.Stride();
+  const std::ptrdiff_t majorStep = XMajor ? step : step * stride;
+  const std::ptrdiff_t minorStep = XMajor ? sign * stride : sign;
+  const int carries = Run<int>(
+      {surface.Row(y0) + x0, majorStep, minorStep, d >= 0 ? -n : 1 - n, 2 * a, 2 * n}, n, pixel);
+  const int endMajor = (XMajor ? x0 : y0) + (n - 1) * step;
+  const int endMinor = (XMajor ? y0 : x0) + sign * carries;
+  const int endX = XMajor ? endMajor : endMinor;
+  const int endY = XMajor ? endMinor : endMajor;
+  return {std::min(x0, endX), std::min(y0, endY), std::max(x0, endX) + 1, std::max(y0, endY) + 1};
 }
 
 // Lines longer than this are not drawn, so that the products above stay within 64 bits.
@@ -169,18 +221,34 @@ constexpr std::int64_t kLongestLine = std::int64_t{1} << 30;
 }  // namespace
 
 PixelRect DrawLine(Surface& surface, int x0, int y0, int x1, int y1, std::uint32_t pixel) {
+  const int width = surface.Width();
+  const int height = surface.Height();
+  const auto inside = [width, height](int x, int y) {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(height);
+  };
+  // Both ends inside: every pixel between is too, and 4n fits an int.
+  if (inside(x0, y0) && inside(x1, y1) && width < (1 << 29) && height < (1 << 29)) {
+    const int dx = x1 - x0;
+    const int dy = y1 - y0;
+    const int ax = dx < 0 ? -dx : dx;
+    const int ay = dy < 0 ? -dy : dy;
+    if (ax == 0 && ay == 0) {
+      return {};
+    }
+    return ax >= ay ? DrawInside<true>(surface, x0, y0, dx, dy, pixel)
+                    : DrawInside<false>(surface, x0, y0, dx, dy, pixel);
+  }
   const std::int64_t dx = std::int64_t{x1} - x0;
   const std::int64_t dy = std::int64_t{y1} - y0;
   const std::int64_t ax = dx < 0 ? -dx : dx;
   const std::int64_t ay = dy < 0 ? -dy : dy;
   const std::int64_t n = std::max(ax, ay);
-  if (n == 0 || n > kLongestLine || surface.Width() <= 0 || surface.Height() <= 0) {
+  if (n == 0 || n > kLongestLine || width <= 0 || height <= 0) {
     return {};
   }
   if (ax >= ay) {
-    return Draw<true>(surface, {x0, y0, dx > 0 ? 1 : -1, dy, n, surface.Width(), surface.Height()},
-                      pixel);
+    return DrawClipped<true>(surface, {x0, y0, dx > 0 ? 1 : -1, dy, n, width, height}, pixel);
   }
-  return Draw<false>(surface, {y0, x0, dy > 0 ? 1 : -1, dx, n, surface.Height(), surface.Width()},
-                     pixel);
+  return DrawClipped<false>(surface, {y0, x0, dy > 0 ? 1 : -1, dx, n, height, width}, pixel);
 }

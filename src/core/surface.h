@@ -25,7 +25,17 @@ struct PixelRect {
   int Width() const { return Empty() ? 0 : right - left; }
   int Height() const { return Empty() ? 0 : bottom - top; }
   // The smallest rectangle holding both; an empty side counts as nothing.
-  PixelRect United(const PixelRect& other) const;
+  PixelRect United(const PixelRect& other) const {
+    if (other.Empty()) {
+      return *this;
+    }
+    if (Empty()) {
+      return other;
+    }
+    return {left < other.left ? left : other.left, top < other.top ? top : other.top,
+            right > other.right ? right : other.right,
+            bottom > other.bottom ? bottom : other.bottom};
+  }
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 

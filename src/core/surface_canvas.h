@@ -35,3 +35,6 @@ class SurfaceCanvas final : public CrystalCanvas {
   int y_ = 0;
   PixelRect changed_;
 };
+
+// DrawCrystal straight onto a surface canvas: the same calls, none of them virtual.
+void DrawCrystal(SurfaceCanvas& canvas, const CrystalParams& crystal);

@@ -117,6 +117,37 @@ TEST(DrawLineTest, RandomLinesMatchTheRuleAndClipWithoutMovingPixels) {
   }
 }
 
+// A line with both ends inside is walked whole; seen through a smaller window onto the same
+// memory it is clipped. Both ways it must light the same pixels in that window, and none outside.
+TEST(DrawLineTest, ClippedLinesLightWhatTheWholeLinesLight) {
+  constexpr int kWidth = 420, kHeight = 300;
+  constexpr int kLeft = 70, kTop = 50, kViewWidth = 230, kViewHeight = 160;
+  std::mt19937 random(4242);
+  std::uniform_int_distribution<int> x(0, kWidth - 1), y(0, kHeight - 1);
+  for (int trial = 0; trial < 1000; ++trial) {
+    const int x0 = x(random), y0 = y(random), x1 = x(random), y1 = y(random);
+    Surface whole(kWidth, kHeight);
+    Surface memory(kWidth, kHeight);
+    Surface view(memory.Row(kTop) + kLeft, kViewWidth, kViewHeight, memory.Stride());
+    DrawLine(whole, x0, y0, x1, y1, kInk);
+    const PixelRect drawn = DrawLine(view, x0 - kLeft, y0 - kTop, x1 - kLeft, y1 - kTop, kInk);
+    PixelRect box;
+    for (int py = 0; py < kHeight; ++py) {
+      for (int px = 0; px < kWidth; ++px) {
+        const bool inView =
+            px >= kLeft && px < kLeft + kViewWidth && py >= kTop && py < kTop + kViewHeight;
+        const std::uint32_t expected = inView ? whole.Pixel(px, py) : 0u;
+        ASSERT_EQ(memory.Pixel(px, py), expected)
+            << "(" << x0 << "," << y0 << ") to (" << x1 << "," << y1 << ") at " << px << "," << py;
+        if (inView && expected == kInk) {
+          box = box.United({px - kLeft, py - kTop, px - kLeft + 1, py - kTop + 1});
+        }
+      }
+    }
+    ASSERT_EQ(drawn, box) << "(" << x0 << "," << y0 << ") to (" << x1 << "," << y1 << ")";
+  }
+}
+
 TEST(DrawLineTest, FarOffLinesDrawNothingAndHugeOnesStaySafe) {
   Surface s(16, 16);
   EXPECT_TRUE(DrawLine(s, -1000000, 5, -10, 5, kInk).Empty());
