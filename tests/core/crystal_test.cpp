@@ -254,7 +254,42 @@ INSTANTIATE_TEST_SUITE_P(
         SubLengthCase{"TieUp", 0.5, 2, 25},
         // 3 * (5/6 as a double) + 2 is 4.5000000000000001 in extended precision, which rounds to 5;
         // in double precision it would be 4.5 and round to 4.
-        SubLengthCase{"ExtendedPrecision", 5.0 / 6, 2, 20}),
+        SubLengthCase{"ExtendedPrecision", 5.0 / 6, 2, 20},
+        // Round(5.5) = 6, which does not divide 100: the division truncates, 16 and not 17.
+        SubLengthCase{"Truncated", 0.5, 4, 16}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BranchPointCase {
+  const char* name;
+  int length;
+  int steps;
+  std::vector<int> points;  // distance of each sprouting point from the start, s = 1 .. steps - 1
+  friend void PrintTo(const BranchPointCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BranchPointTest : public CrystalTest,
+                        public ::testing::WithParamInterface<BranchPointCase> {};
+
+TEST_P(BranchPointTest, PointIsLengthTimesIndexDivStepsTruncated) {
+  const BranchPointCase& c = GetParam();
+  // Jitter 0 keeps every point where the division puts it; Period 100 makes every point sprout
+  // two spikes of 1 pixel. The branch runs straight down.
+  DrawBranch(canvas, 0, 0, 0, 90, c.length, c.steps, 1, 100, 2, 2, 1, 1.0, 0, kGrey, kGrey);
+  ASSERT_EQ(canvas.segments.size(), 1 + 2 * c.points.size());
+  for (std::size_t i = 0; i < c.points.size(); ++i) {
+    EXPECT_EQ(canvas.segments[1 + 2 * i].from, (Point{0, c.points[i]})) << "point " << i + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, BranchPointTest,
+    ::testing::Values(
+        // 7 / 2 = 3.5: truncated to 3 (rounding would give 4).
+        BranchPointCase{"HalfTruncated", 7, 2, {3}},
+        // 10 / 3 = 3.33 and 20 / 3 = 6.67: 3 and 6 (rounding would give 3 and 7).
+        BranchPointCase{"ThirdsTruncated", 10, 3, {3, 6}},
+        // 9 * s / 4 = 2.25, 4.5, 6.75: 2, 4, 6.
+        BranchPointCase{"QuartersTruncated", 9, 4, {2, 4, 6}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CrystalTest, BranchWithoutStepsDrawsOnlyItsLineAndDrawsNothingRandom) {
