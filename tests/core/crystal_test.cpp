@@ -80,12 +80,39 @@ constexpr std::uint32_t kGrey = 0x00C0C0C0;
 constexpr std::uint32_t kBlue = 0x00FF0000;
 
 TEST_F(CrystalTest, WorstCaseBranchDraws1121Segments) {
-  DrawBranch(canvas, 500, 400, 0, 45, 258, 21, 1, 2, 2, 2, 5, 1.0, 2, kGrey, kGrey);
+  DrawBranch(canvas, BranchParams{.X = 500,
+                                  .Y = 400,
+                                  .Angle = 0,
+                                  .Spread = 45,
+                                  .Length = 258,
+                                  .Steps = 21,
+                                  .FirstStep = 1,
+                                  .Period = 2,
+                                  .LengthBase = 2,
+                                  .StepDivisor = 2,
+                                  .SpikeLength = 5,
+                                  .LengthFactor = 1.0,
+                                  .Jitter = 2,
+                                  .Colour = kGrey,
+                                  .SubColour = kGrey});
   EXPECT_EQ(canvas.segments.size(), 1121u);
 }
 
 TEST_F(CrystalTest, WorstCaseCrystalDraws20178Segments) {
-  DrawCrystal(canvas, 500, 400, 9, 0, 45, 258, 21, 1, 2, 2, 2, 5, 1.0, 2);
+  DrawCrystal(canvas, CrystalParams{.X = 500,
+                                    .Y = 400,
+                                    .Arms = 9,
+                                    .BaseAngle = 0,
+                                    .Spread = 45,
+                                    .Length = 258,
+                                    .Steps = 21,
+                                    .FirstStep = 1,
+                                    .Period = 2,
+                                    .LengthBase = 2,
+                                    .StepDivisor = 2,
+                                    .SpikeLength = 5,
+                                    .LengthFactor = 1.0,
+                                    .Jitter = 2});
   EXPECT_EQ(canvas.segments.size(), 20178u);
 }
 
@@ -103,7 +130,20 @@ class ArmDirectionTest : public CrystalTest, public ::testing::WithParamInterfac
 TEST_P(ArmDirectionTest, ArmsAndHalfArmsPointWhereTheDivisionsPutThem) {
   const ArmCase& c = GetParam();
   // Steps 0: each arm and half arm is a single line, long enough to read its angle exactly.
-  DrawCrystal(canvas, 0, 0, c.arms, c.baseAngle, 40, 10000, 0, 1, 2, 2, 2, 5, 1.0, 2);
+  DrawCrystal(canvas, CrystalParams{.X = 0,
+                                    .Y = 0,
+                                    .Arms = c.arms,
+                                    .BaseAngle = c.baseAngle,
+                                    .Spread = 40,
+                                    .Length = 10000,
+                                    .Steps = 0,
+                                    .FirstStep = 1,
+                                    .Period = 2,
+                                    .LengthBase = 2,
+                                    .StepDivisor = 2,
+                                    .SpikeLength = 5,
+                                    .LengthFactor = 1.0,
+                                    .Jitter = 2});
   ASSERT_EQ(canvas.segments.size(), c.directions.size());
   for (std::size_t i = 0; i < c.directions.size(); ++i) {
     const Segment& s = canvas.segments[i];
@@ -126,7 +166,20 @@ INSTANTIATE_TEST_SUITE_P(
         ArmCase{0, 10, {}}, ArmCase{-3, 10, {}}));
 
 TEST_F(CrystalTest, HalfArmIsHalfTheLengthTruncated) {
-  DrawCrystal(canvas, 0, 0, 6, 0, 40, 9999, 0, 1, 2, 2, 2, 5, 1.0, 2);
+  DrawCrystal(canvas, CrystalParams{.X = 0,
+                                    .Y = 0,
+                                    .Arms = 6,
+                                    .BaseAngle = 0,
+                                    .Spread = 40,
+                                    .Length = 9999,
+                                    .Steps = 0,
+                                    .FirstStep = 1,
+                                    .Period = 2,
+                                    .LengthBase = 2,
+                                    .StepDivisor = 2,
+                                    .SpikeLength = 5,
+                                    .LengthFactor = 1.0,
+                                    .Jitter = 2});
   ASSERT_EQ(canvas.segments.size(), 12u);
   EXPECT_EQ(canvas.segments[1].to, (Point{4999, 0}));   // half arm of the first arm, at 90
   EXPECT_EQ(canvas.segments[10].to, (Point{0, 9999}));  // the last arm, at 360
@@ -136,7 +189,20 @@ TEST_F(CrystalTest, EachArmDrawsItsColourThenItsBranchesDrawsFromOneSequence) {
   // Steps 10, FirstStep 1, Period 2, StepDivisor 2: 45 jitter draws per branch, so each arm takes
   // 2 + 45 + 45 = 92 draws and the six arms 552. Arm colours from the generator's values 1-2,
   // 93-94, 185-186, ...
-  DrawCrystal(canvas, 300, 300, 6, 0, 40, 100, 10, 1, 2, 2, 2, 5, 1.0, 2);
+  DrawCrystal(canvas, CrystalParams{.X = 300,
+                                    .Y = 300,
+                                    .Arms = 6,
+                                    .BaseAngle = 0,
+                                    .Spread = 40,
+                                    .Length = 100,
+                                    .Steps = 10,
+                                    .FirstStep = 1,
+                                    .Period = 2,
+                                    .LengthBase = 2,
+                                    .StepDivisor = 2,
+                                    .SpikeLength = 5,
+                                    .LengthFactor = 1.0,
+                                    .Jitter = 2});
   std::vector<std::uint32_t> armColours;
   for (std::uint32_t c : canvas.colours) {
     if (armColours.empty() || armColours.back() != c) {
@@ -150,7 +216,20 @@ TEST_F(CrystalTest, EachArmDrawsItsColourThenItsBranchesDrawsFromOneSequence) {
 }
 
 TEST_F(CrystalTest, ArmColoursArePaleGreyTintedBlue) {
-  DrawCrystal(canvas, 0, 0, 3000, 0, 40, 10, 0, 1, 2, 2, 2, 1, 1.0, 2);
+  DrawCrystal(canvas, CrystalParams{.X = 0,
+                                    .Y = 0,
+                                    .Arms = 3000,
+                                    .BaseAngle = 0,
+                                    .Spread = 40,
+                                    .Length = 10,
+                                    .Steps = 0,
+                                    .FirstStep = 1,
+                                    .Period = 2,
+                                    .LengthBase = 2,
+                                    .StepDivisor = 2,
+                                    .SpikeLength = 1,
+                                    .LengthFactor = 1.0,
+                                    .Jitter = 2});
   ASSERT_EQ(canvas.colours.size(), 6000u);
   std::uint32_t minRed = 255, maxRed = 0, maxBlue = 0;
   bool untinted = false;
@@ -174,7 +253,21 @@ TEST_F(CrystalTest, JitterIsDrawnPerPointBeforeThatPointsSubBranchesDepthFirst) 
   // From seed 0 the jitters come out -2, -2, +2, -1, -1. Length 40 in 4 steps gives points at
   // 10, 20, 30; Period 1 makes point 2 sprout full sub-branches (length 40 div Round(2 + 2) = 10,
   // 2 steps, one point each at 5) and the odd points spikes of 3. Spread 90 keeps it on the axes.
-  DrawBranch(canvas, 100, 100, 0, 90, 40, 4, 1, 1, 2, 2, 3, 1.0, 2, kGrey, kBlue);
+  DrawBranch(canvas, BranchParams{.X = 100,
+                                  .Y = 100,
+                                  .Angle = 0,
+                                  .Spread = 90,
+                                  .Length = 40,
+                                  .Steps = 4,
+                                  .FirstStep = 1,
+                                  .Period = 1,
+                                  .LengthBase = 2,
+                                  .StepDivisor = 2,
+                                  .SpikeLength = 3,
+                                  .LengthFactor = 1.0,
+                                  .Jitter = 2,
+                                  .Colour = kGrey,
+                                  .SubColour = kBlue});
   const std::vector<Segment> expected = {
       {{100, 100}, {100, 140}, kGrey},  // the branch
       {{100, 108}, {103, 108}, kBlue},  // point 1 at 10 - 2: spikes right and left
@@ -208,8 +301,21 @@ class JitterBoundsTest : public CrystalTest, public ::testing::WithParamInterfac
 TEST_P(JitterBoundsTest, PointStaysOnTheBranch) {
   const JitterCase& c = GetParam();
   RandomSeed = c.seed;
-  DrawBranch(canvas, 50, 50, 0, 90, c.length, c.steps, c.firstStep, 2, 2, 2, 1, 1.0, 2, kGrey,
-             kGrey);
+  DrawBranch(canvas, BranchParams{.X = 50,
+                                  .Y = 50,
+                                  .Angle = 0,
+                                  .Spread = 90,
+                                  .Length = c.length,
+                                  .Steps = c.steps,
+                                  .FirstStep = c.firstStep,
+                                  .Period = 2,
+                                  .LengthBase = 2,
+                                  .StepDivisor = 2,
+                                  .SpikeLength = 1,
+                                  .LengthFactor = 1.0,
+                                  .Jitter = 2,
+                                  .Colour = kGrey,
+                                  .SubColour = kGrey});
   ASSERT_EQ(canvas.segments.size(), 3u);
   EXPECT_EQ(canvas.segments[1].from, (Point{50, 50 + c.expectedPoint}));
   EXPECT_EQ(RandomSeed, SeedAfter(c.seed, 1));
@@ -237,8 +343,21 @@ class SubBranchLengthTest : public CrystalTest,
 TEST_P(SubBranchLengthTest, LengthDividedByRoundedScaledIndex) {
   const SubLengthCase& c = GetParam();
   // Steps 4 from FirstStep 3 with Period 2: the one point, s = 3, sprouts full sub-branches.
-  DrawBranch(canvas, 0, 0, 0, 90, 100, 4, 3, 2, c.lengthBase, 2, 1, c.lengthFactor, 2, kGrey,
-             kGrey);
+  DrawBranch(canvas, BranchParams{.X = 0,
+                                  .Y = 0,
+                                  .Angle = 0,
+                                  .Spread = 90,
+                                  .Length = 100,
+                                  .Steps = 4,
+                                  .FirstStep = 3,
+                                  .Period = 2,
+                                  .LengthBase = c.lengthBase,
+                                  .StepDivisor = 2,
+                                  .SpikeLength = 1,
+                                  .LengthFactor = c.lengthFactor,
+                                  .Jitter = 2,
+                                  .Colour = kGrey,
+                                  .SubColour = kGrey});
   ASSERT_GE(canvas.segments.size(), 2u);
   const Segment& sub = canvas.segments[1];
   EXPECT_EQ(sub.to.x - sub.from.x, c.expectedLength);
@@ -274,7 +393,21 @@ TEST_P(BranchPointTest, PointIsLengthTimesIndexDivStepsTruncated) {
   const BranchPointCase& c = GetParam();
   // Jitter 0 keeps every point where the division puts it; Period 100 makes every point sprout
   // two spikes of 1 pixel. The branch runs straight down.
-  DrawBranch(canvas, 0, 0, 0, 90, c.length, c.steps, 1, 100, 2, 2, 1, 1.0, 0, kGrey, kGrey);
+  DrawBranch(canvas, BranchParams{.X = 0,
+                                  .Y = 0,
+                                  .Angle = 0,
+                                  .Spread = 90,
+                                  .Length = c.length,
+                                  .Steps = c.steps,
+                                  .FirstStep = 1,
+                                  .Period = 100,
+                                  .LengthBase = 2,
+                                  .StepDivisor = 2,
+                                  .SpikeLength = 1,
+                                  .LengthFactor = 1.0,
+                                  .Jitter = 0,
+                                  .Colour = kGrey,
+                                  .SubColour = kGrey});
   ASSERT_EQ(canvas.segments.size(), 1 + 2 * c.points.size());
   for (std::size_t i = 0; i < c.points.size(); ++i) {
     EXPECT_EQ(canvas.segments[1 + 2 * i].from, (Point{0, c.points[i]})) << "point " << i + 1;
@@ -293,9 +426,70 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CrystalTest, BranchWithoutStepsDrawsOnlyItsLineAndDrawsNothingRandom) {
-  DrawBranch(canvas, 10, 20, 90, 30, 7, 0, 1, 2, 2, 2, 1, 1.0, 2, kBlue, kGrey);
+  DrawBranch(canvas, BranchParams{.X = 10,
+                                  .Y = 20,
+                                  .Angle = 90,
+                                  .Spread = 30,
+                                  .Length = 7,
+                                  .Steps = 0,
+                                  .FirstStep = 1,
+                                  .Period = 2,
+                                  .LengthBase = 2,
+                                  .StepDivisor = 2,
+                                  .SpikeLength = 1,
+                                  .LengthFactor = 1.0,
+                                  .Jitter = 2,
+                                  .Colour = kBlue,
+                                  .SubColour = kGrey});
   EXPECT_EQ(canvas.segments, (std::vector<Segment>{{{10, 20}, {17, 20}, kBlue}}));
   EXPECT_EQ(RandomSeed, 0u);
+}
+
+// The positional forms are the same calls: the same segments and the same random draws.
+TEST_F(CrystalTest, PositionalFormsDrawWhatTheStructFormsDraw) {
+  const CrystalParams crystal{.X = 321,
+                              .Y = 123,
+                              .Arms = 7,
+                              .BaseAngle = 17,
+                              .Spread = 37,
+                              .Length = 150,
+                              .Steps = 16,
+                              .FirstStep = 2,
+                              .Period = 3,
+                              .LengthBase = 3,
+                              .StepDivisor = 3,
+                              .SpikeLength = 5,
+                              .LengthFactor = 5.0 / 8,
+                              .Jitter = 2};
+  DrawCrystal(canvas, crystal);
+  const std::uint32_t seedAfterStruct = RandomSeed;
+  RecordingCanvas positional;
+  RandomSeed = 0;
+  DrawCrystal(positional, 321, 123, 7, 17, 37, 150, 16, 2, 3, 3, 3, 5, 5.0 / 8, 2);
+  EXPECT_EQ(positional.segments, canvas.segments);
+  EXPECT_EQ(RandomSeed, seedAfterStruct);
+
+  RecordingCanvas branchStruct;
+  RecordingCanvas branchPositional;
+  RandomSeed = 0;
+  DrawBranch(branchStruct, BranchParams{.X = 5,
+                                        .Y = 6,
+                                        .Angle = 200,
+                                        .Spread = 44,
+                                        .Length = 90,
+                                        .Steps = 12,
+                                        .FirstStep = 1,
+                                        .Period = 2,
+                                        .LengthBase = 4,
+                                        .StepDivisor = 2,
+                                        .SpikeLength = 5,
+                                        .LengthFactor = 0.5,
+                                        .Jitter = 2,
+                                        .Colour = kGrey,
+                                        .SubColour = kBlue});
+  RandomSeed = 0;
+  DrawBranch(branchPositional, 5, 6, 200, 44, 90, 12, 1, 2, 4, 2, 5, 0.5, 2, kGrey, kBlue);
+  EXPECT_EQ(branchPositional.segments, branchStruct.segments);
 }
 
 }  // namespace
