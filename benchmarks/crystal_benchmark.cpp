@@ -26,21 +26,12 @@ class CountingCanvas : public CrystalCanvas {
   int pen_ = 0;
 };
 
-// 9 arms, Length 258, Steps 21, FirstStep 1, Period 2, StepDivisor 2: 20 178 segments.
-constexpr CrystalParams kWorstCase{.X = 640,
-                                   .Y = 512,
-                                   .Arms = 9,
-                                   .BaseAngle = 45,
-                                   .Spread = 40,
-                                   .Length = 258,
-                                   .Steps = 21,
-                                   .FirstStep = 1,
-                                   .Period = 2,
-                                   .LengthBase = 2,
-                                   .StepDivisor = 2,
-                                   .SpikeLength = 5,
-                                   .LengthFactor = 5.0 / 14,
-                                   .Jitter = 2};
+constexpr CrystalParams kWorstCase = [] {
+  CrystalParams c = kLargestCrystal;
+  c.X = 640;
+  c.Y = 512;
+  return c;
+}();
 
 void BM_WorstCaseCrystal(benchmark::State& state) {
   CountingCanvas canvas;

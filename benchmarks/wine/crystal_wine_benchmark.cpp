@@ -25,20 +25,7 @@
 
 namespace {
 
-constexpr CrystalParams kWorstCase{.X = 0,
-                                   .Y = 0,
-                                   .Arms = 9,
-                                   .BaseAngle = 0,
-                                   .Spread = 30,
-                                   .Length = 258,
-                                   .Steps = 21,
-                                   .FirstStep = 1,
-                                   .Period = 2,
-                                   .LengthBase = 2,
-                                   .StepDivisor = 2,
-                                   .SpikeLength = 5,
-                                   .LengthFactor = 1.0,
-                                   .Jitter = 2};
+constexpr CrystalParams kWorstCase = kLargestCrystal;
 
 class CountingCanvas final : public CrystalCanvas {
  public:

@@ -14,21 +14,12 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-// 9 arms, Length 258, Steps 21, FirstStep 1, Period 2, StepDivisor 2: 20 178 segments.
-constexpr CrystalParams kWorstCase{.X = kWidth / 2,
-                                   .Y = kHeight / 2,
-                                   .Arms = 9,
-                                   .BaseAngle = 45,
-                                   .Spread = 40,
-                                   .Length = 258,
-                                   .Steps = 21,
-                                   .FirstStep = 1,
-                                   .Period = 2,
-                                   .LengthBase = 2,
-                                   .StepDivisor = 2,
-                                   .SpikeLength = 5,
-                                   .LengthFactor = 5.0 / 14,
-                                   .Jitter = 2};
+constexpr CrystalParams kWorstCase = [] {
+  CrystalParams c = kLargestCrystal;
+  c.X = kWidth / 2;
+  c.Y = kHeight / 2;
+  return c;
+}();
 
 // The same crystal into a surface of the screen's size, with no server: the core's share.
 void BM_WorstCaseCrystalIntoSurface(benchmark::State& state) {

@@ -99,20 +99,10 @@ TEST_F(CrystalTest, WorstCaseBranchDraws1121Segments) {
 }
 
 TEST_F(CrystalTest, WorstCaseCrystalDraws20178Segments) {
-  DrawCrystal(canvas, CrystalParams{.X = 500,
-                                    .Y = 400,
-                                    .Arms = 9,
-                                    .BaseAngle = 0,
-                                    .Spread = 45,
-                                    .Length = 258,
-                                    .Steps = 21,
-                                    .FirstStep = 1,
-                                    .Period = 2,
-                                    .LengthBase = 2,
-                                    .StepDivisor = 2,
-                                    .SpikeLength = 5,
-                                    .LengthFactor = 1.0,
-                                    .Jitter = 2});
+  CrystalParams crystal = kLargestCrystal;
+  crystal.X = 500;
+  crystal.Y = 400;
+  DrawCrystal(canvas, crystal);
   EXPECT_EQ(canvas.segments.size(), 20178u);
 }
 
