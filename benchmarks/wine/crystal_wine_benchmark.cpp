@@ -20,6 +20,7 @@
 #include "SSUCfg.h"
 #include "SSUMain.h"
 #include "crystal.h"
+#include "gdi_crystal_canvas.h"
 #include "random_source.h"
 #include "surface_canvas.h"
 
@@ -33,18 +34,6 @@ class CountingCanvas final : public CrystalCanvas {
   void MoveTo(int, int) override {}
   void LineTo(int, int) override { ++Segments; }
   long Segments = 0;
-};
-
-// The renderer on GDI: one MoveToEx and LineTo a segment, a new pen for each new colour.
-class GdiCrystalCanvas final : public CrystalCanvas {
- public:
-  explicit GdiCrystalCanvas(HDC dc) : canvas_(dc) {}
-  void SetPenColor(std::uint32_t colour) override { canvas_.SetPenColor(colour); }
-  void MoveTo(int x, int y) override { canvas_.MoveTo(x, y); }
-  void LineTo(int x, int y) override { canvas_.LineTo(x, y); }
-
- private:
-  forms::TCanvas canvas_;
 };
 
 class Clock {

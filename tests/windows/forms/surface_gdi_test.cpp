@@ -14,6 +14,7 @@
 
 #include "crystal.h"
 #include "forms/Graphics.h"
+#include "gdi_crystal_canvas.h"
 #include "random_source.h"
 #include "settings_rules.h"
 #include "surface.h"
@@ -155,18 +156,6 @@ TEST(SurfaceGdiTest, RandomLinesLightTheSamePixelsAsGdi) {
   EXPECT_EQ(0, differingPixels);
   EXPECT_GT(litPixels, 0);
 }
-
-// The renderer's canvas on GDI: one pen change per new colour, one MoveToEx and LineTo a segment.
-class GdiCrystalCanvas final : public CrystalCanvas {
- public:
-  explicit GdiCrystalCanvas(HDC dc) : canvas_(dc) {}
-  void SetPenColor(std::uint32_t colour) override { canvas_.SetPenColor(colour); }
-  void MoveTo(int x, int y) override { canvas_.MoveTo(x, y); }
-  void LineTo(int x, int y) override { canvas_.LineTo(x, y); }
-
- private:
-  forms::TCanvas canvas_;
-};
 
 // Random crystals of every size the scheduler draws, a fifth of them with the centre beyond each
 // edge in turn, piled up on black: after each one both surfaces hold the same pixels, and the

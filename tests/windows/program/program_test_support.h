@@ -13,6 +13,7 @@
 
 #include "crystal.h"
 #include "forms/Graphics.h"
+#include "gdi_crystal_canvas.h"
 #include "surface.h"
 
 namespace program_test {
@@ -78,18 +79,6 @@ bool IsCrystalColour(COLORREF colour);
 
 // Pixels as one DIB section holds them (0x00RRGGBB), in the form above.
 Pixels FromSurface(const Surface& surface);
-
-// The renderer's canvas on a DC through the layer's canvas: the path of one GDI call a segment.
-class GdiCrystalCanvas final : public CrystalCanvas {
- public:
-  explicit GdiCrystalCanvas(HDC dc) : canvas_(dc) {}
-  void SetPenColor(std::uint32_t colour) override { canvas_.SetPenColor(colour); }
-  void MoveTo(int x, int y) override { canvas_.MoveTo(x, y); }
-  void LineTo(int x, int y) override { canvas_.LineTo(x, y); }
-
- private:
-  forms::TCanvas canvas_;
-};
 
 // A borderless top-most window, over the whole screen unless bounds are given, painted with
 // colour(x, y) in screen coordinates: a known picture on the desktop for the saver to capture,
