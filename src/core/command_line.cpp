@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsBlank(wchar_t c) {
@@ -15,17 +17,13 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view line) {
 
   // The program's name.
   if (i < n && line[i] == L'"') {
-    ++i;
-    while (i < n && line[i] != L'"') {
-      arguments[0] += line[i++];
-    }
-    if (i < n) {
-      ++i;  // the closing quote
-    }
+    const std::size_t end = std::min(line.find(L'"', 1), n);
+    arguments[0] = line.substr(1, end - 1);
+    i = std::min(end + 1, n);
   } else {
-    while (i < n && !IsBlank(line[i])) {
-      arguments[0] += line[i++];
-    }
+    const std::size_t end = std::min(line.find_first_of(L" \t"), n);
+    arguments[0] = line.substr(0, end);
+    i = end;
   }
   while (i < n && IsBlank(line[i])) {
     ++i;
@@ -35,26 +33,17 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view line) {
   }
 
   arguments.emplace_back();
-  int quotes = 0;       // 1 while inside a quoted part
-  int backslashes = 0;  // the backslashes just before the current character
+  int quotes = 0;               // 1 while inside a quoted part
+  std::size_t backslashes = 0;  // a run of backslashes not yet written
   while (i < n) {
     const wchar_t c = line[i];
-    if (IsBlank(c) && quotes == 0) {
-      while (i < n && IsBlank(line[i])) {
-        ++i;
-      }
-      if (i < n) {
-        arguments.emplace_back();
-      }
-      backslashes = 0;
-    } else if (c == L'\\') {
-      arguments.back() += c;
+    std::wstring& argument = arguments.back();
+    if (c == L'\\') {
       ++backslashes;
       ++i;
     } else if (c == L'"') {
-      std::wstring& argument = arguments.back();
-      // The backslashes were copied as they came: keep half of them.
-      argument.resize(argument.size() - static_cast<std::size_t>((backslashes + 1) / 2));
+      // Half the backslashes stay; an odd one out makes the quote literal.
+      argument.append(backslashes / 2, L'\\');
       if (backslashes % 2 == 0) {
         ++quotes;
       } else {
@@ -71,11 +60,22 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view line) {
       if (quotes == 2) {
         quotes = 0;
       }
-    } else {
-      arguments.back() += c;
+    } else if (IsBlank(c) && quotes == 0) {
+      argument.append(backslashes, L'\\');
       backslashes = 0;
+      while (i < n && IsBlank(line[i])) {
+        ++i;
+      }
+      if (i < n) {
+        arguments.emplace_back();
+      }
+    } else {
+      argument.append(backslashes, L'\\');
+      backslashes = 0;
+      argument += c;
       ++i;
     }
   }
+  arguments.back().append(backslashes, L'\\');
   return arguments;
 }
