@@ -25,7 +25,7 @@ INPUTS = [
 def program_processes(prefix, exe_name):
     """Processes of this Wine prefix running the program, as (pid, command line)."""
     found = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
+    for pid in filter(lambda p: p.isdigit() and int(p) != os.getpid(), os.listdir("/proc")):
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as f:
                 command = f.read().replace(b"\0", b" ").decode("utf-8", "replace")
