@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -258,27 +261,30 @@ std::string NoiseLines(Random& random, const char* end) {
   return text;
 }
 
-// The settings section with each key given a made-up value or left out, in any order and case.
+// The settings section with each key given a made-up value or left out (always `leftOut`), in any
+// order and case.
 struct Section {
   std::string Text;
   std::vector<std::optional<std::int32_t>> Entries;  // what each key reads as
 };
 
-Section RandomSection(Random& random, const char* end, const char* header = "[Config]") {
+Section RandomSection(Random& random, const char* end, const char* header = "[Config]",
+                      int leftOut = -1) {
   Section s;
   s.Text = std::string(header) + end;
   s.Entries.assign(4, std::nullopt);
   int order[] = {0, 1, 2, 3};
   std::shuffle(std::begin(order), std::end(order), random);
   for (int k : order) {
-    if (Chance(random, 15)) {
+    if (k == leftOut || Chance(random, 15)) {
       continue;  // missing
     }
     const ValueText value = RandomValue(random);
     std::string key = kNarrowKeys[k];
     if (Chance(random, 15)) {
       for (char& c : key) {
-        c = static_cast<char>(Chance(random, 50) ? std::toupper(c) : std::tolower(c));
+        const auto u = static_cast<unsigned char>(c);
+        c = static_cast<char>(Chance(random, 50) ? std::toupper(u) : std::tolower(u));
       }
     }
     const char* equals = Chance(random, 20) ? " = " : "=";
@@ -298,7 +304,9 @@ std::string Utf16(const std::string& ascii, bool bom) {
 }
 
 bool Contains(const std::string& bytes, const std::string& word) {
-  const auto lower = [](char c) { return static_cast<char>(std::tolower(c)); };
+  const auto lower = [](char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  };
   std::string a, b;
   for (char c : bytes) {
     if (c != '\0') {
@@ -368,8 +376,8 @@ GeneratedFile Generate(Random& random, int index) {
     }
     case 8: {
       // Lines of 100 KB: junk before the section, a long entry in it and a long value.
-      Section s = RandomSection(random, end);
       const int key = Uniform(random, 0, 3);
+      Section s = RandomSection(random, end, "[Config]", key);
       const int v = Uniform(random, 1, 20);
       s.Text += kNarrowKeys[key] + std::string("x=") + std::string(100 * 1024, '7') + end;
       s.Text.insert(s.Text.find(end) + std::string(end).size(),
