@@ -4,6 +4,7 @@ render's tick states; deactivated, the hack is gone."""
 
 import os
 import re
+import sys
 import time
 
 import xhack
@@ -62,5 +63,15 @@ class UnderTheDaemon(HackTestCase):
         self.assertEqual([f for f in forked if f != "xscreensaver-gl-visual"], PROGRAMS, log)
 
 
+# The exit status that tells CTest this machine cannot run the test (SKIP_RETURN_CODE).
+CANNOT_RUN_HERE = 77
+
 if __name__ == "__main__":
+    # The daemon refuses to run as root, and no other user can reach anything when the file
+    # system's root itself is closed to them (as in a chroot made under a private temporary
+    # folder): then this machine cannot run the test at all, which is not a fault of the hack.
+    if os.geteuid() == 0 and not os.stat("/").st_mode & 0o001:
+        print("hack_daemon: cannot run here: the root directory is closed to unprivileged users "
+              f"(mode {os.stat('/').st_mode & 0o777:o}), and XScreenSaver refuses to run as root")
+        sys.exit(CANNOT_RUN_HERE)
     xhack.main()
