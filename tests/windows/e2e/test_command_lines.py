@@ -136,7 +136,7 @@ class CommandLines(e2e.SessionTestCase):
             self.dismiss_with_key(proc)
             return
         e2e.wait_for("the dialog (or the program's end)",
-                     lambda: not proc.running() or s.find_window(e2e.DIALOG_CAPTION), 30, 0.05)
+                     lambda: not proc.running() or s.find_window(s.dialog.caption), 30, 0.05)
         if not proc.running():
             s.shot(label)
             self.fail(f"ended with exit code {proc.popen.returncode} instead of opening the dialog")
