@@ -63,6 +63,12 @@ class Cycles(e2e.SessionTestCase):
                     s.stop_processes()
                     if command[0] == "key":
                         s.xdotool("keyup", command[1])
+        # Wine reports a program's end a moment before its process is gone: give it that moment.
+        try:
+            e2e.wait_for("the program's processes to be gone",
+                         lambda: not program_processes(s.prefix, exe_name), 10, 0.1)
+        except e2e.Timeout:
+            pass
         self.assertEqual(program_processes(s.prefix, exe_name), [], "left running")
         everything = [t for times in seconds.values() for t in times]
         print(f"\n{len(everything)} runs, from the input to the end: "
