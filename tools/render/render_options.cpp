@@ -62,7 +62,7 @@ RenderCommand ParseRenderArgs(std::span<const std::string_view> args) {
       number = name == option.name ? &option : number;
     }
     const bool takesValue = number != nullptr || name == "--background" || name == "--output";
-    if (!takesValue && name != "--every") {
+    if (!takesValue && name != "--every" && name != "--quiet") {
       return Fail(name.starts_with("-") ? "unknown option " + std::string(name)
                                         : "unexpected argument '" + std::string(name) + "'");
     }
@@ -70,7 +70,7 @@ RenderCommand ParseRenderArgs(std::span<const std::string_view> args) {
       return Fail(std::string(name) + " is given twice");
     }
     if (!takesValue) {
-      options.every = true;
+      (name == "--every" ? options.every : options.quiet) = true;
       continue;
     }
     if (i + 1 == args.size()) {
@@ -111,7 +111,8 @@ RenderCommand ParseRenderArgs(std::span<const std::string_view> args) {
 
 std::string_view RenderUsage() {
   return R"(Usage: vintrella-render --width W --height H [--count N] [--size S]
-                       [--background black|PICTURE.png] [--ticks K] [--every] --output PATH
+                       [--background black|PICTURE.png] [--ticks K] [--every] [--quiet]
+                       --output PATH
 
 Renders the Vintrella screen saver's screen as a fresh run of the saver shows it, pixel for pixel,
 on a screen of W x H pixels with these settings.
@@ -126,11 +127,13 @@ on a screen of W x H pixels with these settings.
                           each tick adds one crystal (wiping first when the screen is full)
   --every                 PATH is a folder (made if missing) that receives 0000.png, the start,
                           and one PNG after every tick up to K (K at most 9999)
-  --output PATH           the PNG to write (8-bit RGB), or the folder with --every
+  --output PATH           the PNG to write (8-bit RGB), or the folder with --every; a file
+                          there is replaced whole or left as it was, never half-written
+  --quiet                 no progress bar (one is drawn only when the error output is a terminal)
   --help                  this text
 
 The saver's speed sets only the time between ticks, never the pixels: it has no option here.
 Exit status: 0 when the pictures are written, 2 for a bad argument or an unreadable picture,
-1 when an output cannot be written.
+1 when an output cannot be written or memory runs out.
 )";
 }

@@ -26,6 +26,7 @@ struct RenderOptions {
   std::int32_t ticks = 1;
   bool every = false;  // output is a folder with one PNG per tick, from tick 0
   std::string output;
+  bool quiet = false;  // no progress bar, even on a terminal
 
   ScreenSettings Screen() const { return {count, size, picture.empty()}; }
   friend bool operator==(const RenderOptions&, const RenderOptions&) = default;

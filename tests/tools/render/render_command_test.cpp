@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -349,6 +350,23 @@ const KindCase kKinds[] = {
      {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0xFF, 0x00, 0x00, 0x80, 0x7F, 0x7F, 0x80,
       0x00, 0x80, 0x01, 0x00, 0xFE, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
      {0x12ABFF, 0x00807F, 0x0001FE, 0x000000}},
+    // Low bytes far from the high ones: 0x00FF is 1 and 0xFF00 is 254, where dropping the low
+    // byte would give 0 and 255.
+    {"Rgb16LowBytesCount", PNG_COLOR_TYPE_RGB, 16, false,
+     {0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00,
+      0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF},
+     {0x01FE01, 0xFE01FE, 0xFEFEFE, 0x010101}},
+    {"Grey16LowBytesCount", PNG_COLOR_TYPE_GRAY, 16, false,
+     {0x00, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0x00, 0x80},
+     {0x010101, 0xFEFEFE, 0xFFFFFF, 0x000000}},
+    // Alpha 0xFF00 is 254: each channel times 254 / 255, rounded.
+    {"GreyAlpha16LowBytesCount", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false,
+     {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0x00, 0xFF},
+     {0x010101, 0xFEFEFE, 0xFEFEFE, 0x010101}},
+    {"Rgba16LowBytesCount", PNG_COLOR_TYPE_RGB_ALPHA, 16, false,
+     {0x00, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00,
+      0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00},
+     {0x01FEFF, 0xFEFEFE, 0xFE01FF, 0xFDFDFD}},
     {"Grey8", PNG_COLOR_TYPE_GRAY, 8, false,
      {0x00, 0x80, 0xFF, 0x11},
      {0x000000, 0x808080, 0xFFFFFF, 0x111111}},
@@ -387,6 +405,15 @@ struct FailureCase {
   std::string error;  // the one line written to the error stream, without the path's folder
 };
 
+// Every path under the folder, to see that a failed run leaves nothing behind and removes nothing.
+std::set<fs::path> Tree(const fs::path& dir) {
+  std::set<fs::path> paths;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+    paths.insert(entry.path());
+  }
+  return paths;
+}
+
 void WriteText(const fs::path& path, std::string_view text) {
   std::ofstream(path, std::ios::binary) << text;
 }
@@ -400,7 +427,10 @@ class RenderFailureTest : public RenderCommandTest,
 
 TEST_P(RenderFailureTest, SaysWhyInOneLineAndWritesNothing) {
   const FailureCase& c = GetParam();
-  const Outcome outcome = Run(c.prepare(dir_));
+  const std::vector<std::string> args = c.prepare(dir_);
+  const std::set<fs::path> before = Tree(dir_);
+  const Outcome outcome = Run(args);
+  EXPECT_EQ(Tree(dir_), before) << "a file was made or removed";
   EXPECT_EQ(outcome.status, c.status);
   std::string err = outcome.err;
   for (std::size_t at; (at = err.find(dir_.string() + "/")) != std::string::npos;) {
@@ -408,7 +438,13 @@ TEST_P(RenderFailureTest, SaysWhyInOneLineAndWritesNothing) {
   }
   EXPECT_EQ(err, "vintrella-render: " + c.error + "\n");
   EXPECT_EQ(outcome.out, "");
-  EXPECT_FALSE(fs::exists(dir_ / "out.png"));
+}
+
+// A picture of width x height pixels, named so.
+fs::path Picture(const fs::path& dir, int width, int height) {
+  const fs::path path = dir / (std::to_string(width) + "x" + std::to_string(height) + ".png");
+  EXPECT_FALSE(WritePng(path, PatternPicture(width, height)));
+  return path;
 }
 
 std::vector<std::string> RenderOver(const fs::path& dir, const fs::path& picture) {
@@ -433,12 +469,25 @@ INSTANTIATE_TEST_SUITE_P(
                       return {"--width", "8", "--height", "6"};
                     },
                     kRenderExitBadInput, "--output is missing (see --help)"},
-        FailureCase{"PictureOfAnotherSize",
-                    [](const fs::path& dir) {
-                      EXPECT_FALSE(WritePng(dir / "small.png", Surface(6, 8)));
-                      return RenderOver(dir, dir / "small.png");
-                    },
-                    kRenderExitBadInput, "the picture small.png is 6 x 8 pixels, not 8 x 6"},
+        // Each side on its own, larger and smaller, of a screen of 8 x 6.
+        FailureCase{"PictureTurned",
+                    [](const fs::path& dir) { return RenderOver(dir, Picture(dir, 6, 8)); },
+                    kRenderExitBadInput, "cannot use 6x8.png: picture is 6×8, screen is 8×6"},
+        FailureCase{"PictureOneColumnWider",
+                    [](const fs::path& dir) { return RenderOver(dir, Picture(dir, 9, 6)); },
+                    kRenderExitBadInput, "cannot use 9x6.png: picture is 9×6, screen is 8×6"},
+        FailureCase{"PictureOneColumnNarrower",
+                    [](const fs::path& dir) { return RenderOver(dir, Picture(dir, 7, 6)); },
+                    kRenderExitBadInput, "cannot use 7x6.png: picture is 7×6, screen is 8×6"},
+        FailureCase{"PictureOneRowTaller",
+                    [](const fs::path& dir) { return RenderOver(dir, Picture(dir, 8, 7)); },
+                    kRenderExitBadInput, "cannot use 8x7.png: picture is 8×7, screen is 8×6"},
+        FailureCase{"PictureOneRowShorter",
+                    [](const fs::path& dir) { return RenderOver(dir, Picture(dir, 8, 5)); },
+                    kRenderExitBadInput, "cannot use 8x5.png: picture is 8×5, screen is 8×6"},
+        FailureCase{"PictureFourTimesTaller",
+                    [](const fs::path& dir) { return RenderOver(dir, Picture(dir, 8, 24)); },
+                    kRenderExitBadInput, "cannot use 8x24.png: picture is 8×24, screen is 8×6"},
         FailureCase{"NoSuchPicture",
                     [](const fs::path& dir) { return RenderOver(dir, dir / "missing.png"); },
                     kRenderExitBadInput, "cannot read missing.png: No such file or directory"},
@@ -447,7 +496,14 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::create_directory(dir / "folder.png");
                       return RenderOver(dir, dir / "folder.png");
                     },
-                    kRenderExitBadInput, "cannot read folder.png: Is a directory"},
+                    kRenderExitBadInput, "cannot read folder.png: is a folder"},
+        // Opening a FIFO for reading waits for a writer: it is refused before that.
+        FailureCase{"PictureIsAFifo",
+                    [](const fs::path& dir) {
+                      EXPECT_EQ(mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+                      return RenderOver(dir, dir / "fifo.png");
+                    },
+                    kRenderExitBadInput, "cannot read fifo.png: not a regular file"},
         FailureCase{"PictureIsText",
                     [](const fs::path& dir) {
                       WriteText(dir / "text.png", "not a picture at all\n");
@@ -461,7 +517,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteText(dir / "cut.png", bytes.substr(0, bytes.size() - 30));
                       return RenderOver(dir, dir / "cut.png");
                     },
-                    kRenderExitBadInput, "cannot read cut.png: Read Error"},
+                    kRenderExitBadInput, "cannot read cut.png: truncated"},
         FailureCase{"PictureWithBadChecksum",
                     [](const fs::path& dir) {
                       EXPECT_FALSE(WritePng(dir / "whole.png", PatternPicture(8, 6)));
@@ -476,14 +532,45 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteText(dir / "bad.png", bytes);
                       return RenderOver(dir, dir / "bad.png");
                     },
-                    kRenderExitBadInput, "cannot read bad.png: IDAT: CRC error"},
+                    kRenderExitBadInput, "cannot read bad.png: bad CRC in IDAT"},
         FailureCase{"OutputInAMissingFolder",
                     [](const fs::path& dir) -> std::vector<std::string> {
                       return {"--width", "8",        "--height",
                               "6",       "--output", (dir / "nowhere" / "out.png").string()};
                     },
                     kRenderExitWriteFailed,
-                    "cannot write nowhere/out.png: No such file or directory"}),
+                    "cannot write nowhere/out.png: No such file or directory"},
+        FailureCase{"OutputIsAFolder",
+                    [](const fs::path& dir) -> std::vector<std::string> {
+                      fs::create_directory(dir / "folder");
+                      return {"--width", "8",        "--height",
+                              "6",       "--output", (dir / "folder").string()};
+                    },
+                    kRenderExitWriteFailed, "cannot write folder: is a folder"},
+        FailureCase{"EveryFolderUnderAFile",
+                    [](const fs::path& dir) -> std::vector<std::string> {
+                      WriteText(dir / "file", "a file\n");
+                      return {"--width",
+                              "8",
+                              "--height",
+                              "6",
+                              "--every",
+                              "--output",
+                              (dir / "file" / "frames").string()};
+                    },
+                    kRenderExitWriteFailed, "cannot make the folder file/frames: Not a directory"},
+        FailureCase{"EveryFolderIsAFile",
+                    [](const fs::path& dir) -> std::vector<std::string> {
+                      WriteText(dir / "frames", "a file\n");
+                      return {"--width",
+                              "8",
+                              "--height",
+                              "6",
+                              "--every",
+                              "--output",
+                              (dir / "frames").string()};
+                    },
+                    kRenderExitWriteFailed, "cannot make the folder frames: Not a directory"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST_P(RenderOptionsGood, GivesTheOptions) {
   EXPECT_EQ(command.options, GetParam().expected);
 }
 
-// Options in their order: width, height, count, size, picture, ticks, every, output.
+// Options in their order: width, height, count, size, picture, ticks, every, output, quiet.
 INSTANTIATE_TEST_SUITE_P(
     Table, RenderOptionsGood,
     testing::Values(
@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"EveryUpToTick9999",
                  {"--width", "2", "--height", "3", "--ticks", "9999", "--every", "--output", "d"},
                  {2, 3, 50, 100, "", 9999, true, "d"}},
+        GoodCase{"Quiet",
+                 {"--quiet", "--width", "2", "--height", "3", "--output", "o.png"},
+                 {2, 3, 50, 100, "", 1, false, "o.png", true}},
         GoodCase{"PathsThatLookLikeOtherValues",
                  {"--width", "2", "--height", "3", "--background", "./black", "--output", "-"},
                  {2, 3, 50, 100, "./black", 1, false, "-"}}),
@@ -123,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{Base({"--count"}), "--count needs a value"},
         BadCase{Base({"--count", "2", "--count", "3"}), "--count is given twice"},
         BadCase{Base({"--every", "--every"}), "--every is given twice"},
+        BadCase{Base({"--quiet", "--quiet"}), "--quiet is given twice"},
         BadCase{Base({"--speed", "25"}), "unknown option --speed"},
         BadCase{Base({"-c", "2"}), "unknown option -c"},
         BadCase{Base({"extra"}), "unexpected argument 'extra'"},
