@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -145,6 +146,47 @@ TEST(DrawLineTest, ClippedLinesLightWhatTheWholeLinesLight) {
       }
     }
     ASSERT_EQ(drawn, box) << "(" << x0 << "," << y0 << ") to (" << x1 << "," << y1 << ")";
+  }
+}
+
+// Every line whose ends lie within 3 pixels of a 7 x 5 surface, inside, on the edge or just off
+// it, drawn into a view of larger memory: exactly the reference's pixels inside, the rectangle
+// around them, and the guard pixels round the view untouched.
+TEST(DrawLineTest, EveryLineNearTheEdgesOfASmallSurface) {
+  constexpr int kWidth = 7, kHeight = 5, kReach = 3, kGuard = 4;
+  constexpr int kStride = kWidth + 2 * kGuard;
+  constexpr std::uint32_t kGuardPixel = 0x00ABCDEF;
+  std::vector<std::uint32_t> memory(static_cast<std::size_t>(kStride * (kHeight + 2 * kGuard)));
+  for (int y0 = -kReach; y0 < kHeight + kReach; ++y0) {
+    for (int x0 = -kReach; x0 < kWidth + kReach; ++x0) {
+      for (int y1 = -kReach; y1 < kHeight + kReach; ++y1) {
+        for (int x1 = -kReach; x1 < kWidth + kReach; ++x1) {
+          std::fill(memory.begin(), memory.end(), kGuardPixel);
+          Surface view(memory.data() + kGuard * kStride + kGuard, kWidth, kHeight, kStride);
+          view.Fill(0);
+          const PixelRect drawn = DrawLine(view, x0, y0, x1, y1, kInk);
+          const Points expected = InSurface(ReferenceLine(x0, y0, x1, y1), kWidth, kHeight);
+          ASSERT_EQ(Lit(view), expected)
+              << "(" << x0 << "," << y0 << ") to (" << x1 << "," << y1 << ")";
+          PixelRect box;
+          for (const auto& [x, y] : expected) {
+            box = box.United({x, y, x + 1, y + 1});
+          }
+          ASSERT_EQ(drawn, box) << "(" << x0 << "," << y0 << ") to (" << x1 << "," << y1 << ")";
+          for (int my = 0; my < kHeight + 2 * kGuard; ++my) {
+            for (int mx = 0; mx < kStride; ++mx) {
+              const bool inView =
+                  mx >= kGuard && mx < kGuard + kWidth && my >= kGuard && my < kGuard + kHeight;
+              if (!inView) {
+                ASSERT_EQ(memory[static_cast<std::size_t>(my * kStride + mx)], kGuardPixel)
+                    << "(" << x0 << "," << y0 << ") to (" << x1 << "," << y1
+                    << ") wrote outside at " << mx - kGuard << "," << my - kGuard;
+              }
+            }
+          }
+        }
+      }
+    }
   }
 }
 
