@@ -398,6 +398,11 @@ std::optional<std::string> WritePng(const fs::path& path, const Surface& surface
   if (replacing && !S_ISREG(old.st_mode)) {
     return failure(S_ISDIR(old.st_mode) ? "is a folder" : "not a regular file");
   }
+  // Renaming over a file needs only the folder's permission; a file the user may not write keeps
+  // its protection all the same.
+  if (replacing && ::access(target->c_str(), W_OK) != 0) {
+    return failure(std::strerror(errno));
+  }
   const std::size_t width = static_cast<std::size_t>(surface.Width());
   std::vector<png_byte> rgb(width * 3 * static_cast<std::size_t>(surface.Height()));
   std::vector<png_bytep> rows(static_cast<std::size_t>(surface.Height()));

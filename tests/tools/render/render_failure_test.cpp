@@ -399,6 +399,27 @@ INSTANTIATE_TEST_SUITE_P(
                          kSmallFileLimit,
                          "cannot write frames/0000.png: File too large (0 of 4 files written, "
                          "each complete)"},
+        // Renaming over a file needs only the folder's permission: a read-only file is still
+        // refused. Root may write anything, so the child gives up root first where it has it.
+        WriteFailureCase{"OutputIsReadOnly",
+                         [](const fs::path& dir) -> Prepared {
+                           fs::create_directory(dir / "open");
+                           fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read |
+                                                    fs::perms::group_exec | fs::perms::others_read |
+                                                    fs::perms::others_exec);
+                           fs::permissions(dir / "open", fs::perms::all);
+                           const fs::path user = UserPicture(dir / "open" / "user.png");
+                           fs::permissions(user, fs::perms::owner_read | fs::perms::group_read |
+                                                     fs::perms::others_read);
+                           Prepared prepared = {Big(user), {user}};
+                           constexpr uid_t kNobody = 65534;
+                           if (geteuid() == 0 && (setresgid(kNobody, kNobody, kNobody) != 0 ||
+                                                  setresuid(kNobody, kNobody, kNobody) != 0)) {
+                             prepared.skip = "cannot give up root";
+                           }
+                           return prepared;
+                         },
+                         0, "cannot write open/user.png: Permission denied"},
         WriteFailureCase{"OutputIsAFifo",
                          [](const fs::path& dir) -> Prepared {
                            mkfifo((dir / "out.png").c_str(), 0600);
