@@ -267,6 +267,50 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderWipeTest,
                                   (info.param.black ? "OnBlack" : "OnPicture");
                          });
 
+void WriteText(const fs::path& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A replaced file keeps what the user gave it: its links, its permissions.
+TEST_F(RenderCommandTest, ReplacesAFileThroughItsLinksAndKeepsItsMode) {
+  const auto render = [this](const fs::path& output) {
+    Render(Screen(64, 48, {"--ticks", "2", "--output", output.string()}));
+  };
+  render(In("expected.png"));
+  const std::string expected = FileBytes(In("expected.png"));
+  const std::string old = FileBytes(WritePicture(PatternPicture(64, 48), "old.png"));
+
+  // Two symbolic links, one relative to its folder, one absolute: both stay links.
+  fs::create_directory(In("pictures"));
+  WriteText(In("pictures/user.png"), old);
+  fs::permissions(In("pictures/user.png"),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("user.png", In("pictures/near.png"));
+  fs::create_symlink(In("pictures/near.png"), In("far.png"));
+  render(In("far.png"));
+  EXPECT_TRUE(fs::is_symlink(In("far.png")));
+  EXPECT_TRUE(fs::is_symlink(In("pictures/near.png")));
+  EXPECT_TRUE(FileBytes(In("pictures/user.png")) == expected);
+  EXPECT_EQ(fs::status(In("pictures/user.png")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  // A hard link: the name written gets the new picture, the other name keeps the old one.
+  WriteText(In("one.png"), old);
+  fs::create_hard_link(In("one.png"), In("two.png"));
+  render(In("one.png"));
+  EXPECT_TRUE(FileBytes(In("one.png")) == expected);
+  EXPECT_TRUE(FileBytes(In("two.png")) == old);
+
+  // Nothing is left beside them.
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_)) {
+    names.insert(entry.path().lexically_relative(dir_).string());
+  }
+  EXPECT_EQ(names,
+            (std::set<std::string>{"expected.png", "old.png", "pictures", "pictures/user.png",
+                                   "pictures/near.png", "far.png", "one.png", "two.png"}));
+}
+
 TEST_F(RenderCommandTest, HelpPrintsTheUsage) {
   const Outcome outcome = Run({"--help"});
   EXPECT_EQ(outcome.status, kRenderExitOk);
@@ -412,10 +456,6 @@ std::set<fs::path> Tree(const fs::path& dir) {
     paths.insert(entry.path());
   }
   return paths;
-}
-
-void WriteText(const fs::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary) << text;
 }
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
