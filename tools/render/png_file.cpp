@@ -254,6 +254,17 @@ std::optional<fs::path> FollowLinks(fs::path path, std::string* why) {
   return std::nullopt;
 }
 
+// The hidden name beside the target for a scratch file: .good.png.PID-N.
+fs::path ScratchName(const fs::path& folder, const fs::path& target, int attempt) {
+  std::string name = ".";
+  name += target.filename().string();
+  name += '.';
+  name += std::to_string(::getpid());
+  name += '-';
+  name += std::to_string(attempt);
+  return folder / name;
+}
+
 // A file for the new bytes in the same folder as target, so that rename can put it in place.
 // Preferably one without a name, which nothing can leave behind; else a hidden name beside the
 // target, in *named, removed again by the caller on failure.
@@ -263,8 +274,7 @@ UniqueFd OpenScratch(const fs::path& folder, const fs::path& target, fs::path* n
     return UniqueFd(unnamed);
   }
   for (int attempt = 0;; ++attempt) {
-    const fs::path name = folder / ("." + target.filename().string() + "." +
-                                    std::to_string(::getpid()) + "-" + std::to_string(attempt));
+    const fs::path name = ScratchName(folder, target, attempt);
     const int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) {
       *named = fd >= 0 ? name : fs::path();
@@ -277,8 +287,7 @@ UniqueFd OpenScratch(const fs::path& folder, const fs::path& target, fs::path* n
 bool NameScratch(int fd, const fs::path& folder, const fs::path& target, fs::path* named) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0;; ++attempt) {
-    const fs::path name = folder / ("." + target.filename().string() + "." +
-                                    std::to_string(::getpid()) + "-" + std::to_string(attempt));
+    const fs::path name = ScratchName(folder, target, attempt);
     // Through /proc as anyone may; without /proc, as the privileged may.
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
         (errno == ENOENT && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {

@@ -26,8 +26,10 @@ std::string Duration(double seconds) {
 std::string ProgressLine(std::int32_t done, std::int32_t total, double seconds) {
   const double share = total > 0 ? static_cast<double>(done) / total : 1.0;
   const int filled = static_cast<int>(share * kBarWidth);
-  std::string line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
-                     std::string(static_cast<std::size_t>(kBarWidth - filled), '-') + "] ";
+  std::string line = "[";
+  line.append(static_cast<std::size_t>(filled), '#');
+  line.append(static_cast<std::size_t>(kBarWidth - filled), '-');
+  line += "] ";
   char text[96];
   std::snprintf(text, sizeof text, "%3d %%  %d/%d ticks", static_cast<int>(share * 100),
                 static_cast<int>(done), static_cast<int>(total));
