@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Writes the crafted PNG pictures of this folder: hostile or broken files for a screen of 8 x 6.
 
-Run it from anywhere; it rewrites every file it knows into its own folder. The cases that read
+Run it from anywhere; it rewrites every file it knows into its own folder, or with --check says
+which files differ from what it would write. The cases that read
 them, with what each must give, are in crafted_cases.tsv beside this folder.
 """
 import pathlib
 import struct
+import sys
 import zlib
 
 WIDTH, HEIGHT = 8, 6
@@ -107,9 +109,20 @@ def main():
         "no_idat": png(ihdr(), IEND),
         "no_ihdr": png(idat(rgb_rows()), IEND),
     }
+    if sys.argv[1:] == ["--check"]:
+        stale = [name for name, data in pictures.items()
+                 if not (HERE / (name + ".png")).is_file() or
+                 (HERE / (name + ".png")).read_bytes() != data]
+        extra = sorted(set(path.stem for path in HERE.glob("*.png")) - set(pictures))
+        for name in stale:
+            print(f"crafted: {name}.png is not what make_crafted.py makes")
+        for name in extra:
+            print(f"crafted: {name}.png is not made by make_crafted.py")
+        return 1 if stale or extra else 0
     for name, data in pictures.items():
         (HERE / (name + ".png")).write_bytes(data)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
