@@ -13,6 +13,13 @@
 #include "surface.h"
 #include "x_error_trap.h"
 
+// The widest and tallest drawing area the hack takes on, well above every real screen; a window
+// any client can make larger would otherwise cost memory without bound.
+inline constexpr int kDrawingSideMax = 16384;
+
+// Why the hack refuses to draw on an area of this size, or none when it is within the bound.
+std::optional<std::string> DrawingAreaProblem(int width, int height);
+
 // Why pixels 0x00RRGGBB cannot go to drawables of this visual and depth as they are, or none when
 // they can: TrueColor of depth 24 or 32 with 8-bit red, green and blue in that order, stored as
 // 32 bits a pixel.

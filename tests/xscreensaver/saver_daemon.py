@@ -69,6 +69,7 @@ def config_text(programs):
 
 class SaverDaemon:
     def __init__(self, session, hack, programs):
+        """programs: the hack's arguments, one string for each programs line."""
         self.session = session
         self.process = None
         self.user = SaverUser()
@@ -88,11 +89,14 @@ class SaverDaemon:
         # The build tree may be closed to the user: the hack goes where the user can run it.
         self.hack = os.path.join(self.bin, "vintrella")
         shutil.copy(hack, self.hack)
+        # Named by its path: the daemon puts its own folder of hacks first on the PATH, where
+        # an installed vintrella would be found instead.
+        self.programs = [f"{self.hack} {arguments}" for arguments in programs]
         for path in (session.tmp, root, self.bin, self.hack):
             os.chmod(path, 0o755)
         self.config = os.path.join(self.home, ".xscreensaver")
         with open(self.config, "w") as f:
-            f.write(config_text(programs))
+            f.write(config_text(self.programs))
         self.log = os.path.join(self.home, "xscreensaver.log")
         for path in (self.home, self.config):
             os.chown(path, self.user.uid, self.user.gid)

@@ -14,7 +14,8 @@ from xhack import HackTestCase, RenderStates, wait_for, watch_states
 SCREEN = (400, 300)
 COUNT, SIZE, SPEED = 2, 40, 20
 SETTINGS = f"--count {COUNT} --size {SIZE} --speed {SPEED}"
-PROGRAMS = [f"vintrella --root {SETTINGS}", f"vintrella --root {SETTINGS} --background desktop"]
+# The hack's arguments in each of the daemon's programs lines.
+PROGRAMS = [f"--root {SETTINGS}", f"--root {SETTINGS} --background desktop"]
 
 
 class UnderTheDaemon(HackTestCase):
@@ -60,7 +61,8 @@ class UnderTheDaemon(HackTestCase):
         self.assertNotIn("vintrella:", log, "the hack complained")
         # The daemon ran the two vintrella programs, and no other hack.
         forked = re.findall(r'forked "([^"]*)"', log)
-        self.assertEqual([f for f in forked if f != "xscreensaver-gl-visual"], PROGRAMS, log)
+        self.assertEqual([f for f in forked if f != "xscreensaver-gl-visual"],
+                         self.daemon.programs, log)
 
 
 # The exit status that tells CTest this machine cannot run the test (SKIP_RETURN_CODE).
