@@ -31,7 +31,7 @@ class ServerGoes(HackTestCase):
         os.kill(server, signal.SIGKILL)
         self.assertEqual(tracer.wait_exit(10), 1, tracer.stderr())
         self.assertEqual(tracer.stderr(), LOST_LINE)
-        self.assertEqual(ours & xhack.all_segment_ids(), set())
+        self.assertEqual(ours & xhack.shm_segment_ids(), set())
 
     def test_a_server_killed_at_any_moment_gives_one_line_and_status_1(self):
         rng = random.Random(18)
@@ -46,7 +46,7 @@ class ServerGoes(HackTestCase):
                 time.sleep(rng.uniform(0, 0.6))  # the moment of the kill
                 os.kill(server, signal.SIGKILL)
                 self.assertEqual((hack.wait_exit(10), hack.stderr()), (1, LOST_LINE))
-                self.assertEqual(ours & xhack.all_segment_ids(), set())
+                self.assertEqual(ours & xhack.shm_segment_ids(), set())
 
     def test_a_stop_while_the_server_is_stopped_still_ends_it(self):
         self.session.start_xvfb("320x240x24")

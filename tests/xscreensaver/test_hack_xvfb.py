@@ -243,7 +243,7 @@ class EndsCleanly(HackTestCase):
                 process.stop()
             session.processes.clear()
         self.assertEqual(session.top_windows(), windows_before)
-        self.assertEqual(segments & xhack.all_segment_ids(), set())
+        self.assertEqual(segments & xhack.shm_segment_ids(), set())
         self.assertEqual(xhack.processes_running(xhack.PATHS.hack), [])
 
 

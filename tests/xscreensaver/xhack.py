@@ -105,7 +105,7 @@ def processes_running(executable):
     return pids
 
 
-def all_segment_ids():
+def shm_segment_ids():
     """The ids of every shared-memory segment there is now."""
     with open("/proc/sysvipc/shm") as f:
         shmid = f.readline().split().index("shmid")
