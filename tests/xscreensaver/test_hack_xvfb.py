@@ -215,7 +215,7 @@ class EndsCleanly(HackTestCase):
         session = self.session
         session.start_xvfb("320x240x24")
         windows_before = session.top_windows()
-        segments = set()
+        segments, pids = set(), []
         ends = ("SIGTERM", "SIGINT", "destroy")
         for cycle in range(200):
             end = ends[cycle % len(ends)]
@@ -226,6 +226,7 @@ class EndsCleanly(HackTestCase):
                 args += ["--background", "desktop"]
             hack = session.start_hack(*args)
             # Running for real: its shared image is attached.
+            pids.append(hack.pid)
             segments |= wait_for(f"cycle {cycle}'s shared image",
                                  lambda: xhack.segment_ids_of(hack.pid), SCREEN_TIMEOUT,
                                  interval=0.005)
@@ -244,7 +245,8 @@ class EndsCleanly(HackTestCase):
             session.processes.clear()
         self.assertEqual(session.top_windows(), windows_before)
         self.assertEqual(segments & xhack.shm_segment_ids(), set())
-        self.assertEqual(xhack.processes_running(xhack.PATHS.hack), [])
+        # Only this run's: other tests may run the same hack beside it.
+        self.assertEqual([pid for pid in pids if not xhack.gone(pid)], [])
 
 
 class Refuses(HackTestCase):
