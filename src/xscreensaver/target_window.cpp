@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int kOwnWindowWidth = 800;
 constexpr int kOwnWindowHeight = 600;
+constexpr int kFallbackRefreshHz = 60;
 
 }  // namespace
 
@@ -122,4 +124,21 @@ std::optional<std::string> TargetWindow::Attach(const HackOptions& options) {
 bool TargetWindow::IsCloseRequest(const XClientMessageEvent& message) const {
   return own_ && message.window == window_ && message.message_type == protocols_ &&
          static_cast<Atom>(message.data.l[0]) == deleteWindow_;
+}
+
+std::chrono::steady_clock::duration TargetWindow::FramePeriod() const {
+  int hertz = 0;
+  int eventBase = 0;
+  int errorBase = 0;
+  if (XRRQueryExtension(display_, &eventBase, &errorBase)) {
+    if (XRRScreenConfiguration* config = XRRGetScreenInfo(display_, window_)) {
+      hertz = XRRConfigCurrentRate(config);
+      XRRFreeScreenConfigInfo(config);
+    }
+  }
+  if (hertz <= 0 || hertz > 1000) {
+    hertz = kFallbackRefreshHz;
+  }
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) /
+         hertz;
 }

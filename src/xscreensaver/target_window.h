@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,9 @@ class TargetWindow {
   // Whether the daemon made it: named in $XSCREENSAVER_WINDOW, or marked with the daemon's
   // version as the daemon marks its windows.
   bool UnderDaemon() const { return underDaemon_; }
+  // How often the display shows a new frame: its refresh rate where the server tells it, else
+  // 60 Hz.
+  std::chrono::steady_clock::duration FramePeriod() const;
   // Whether a client message is the window manager's request to close our window.
   bool IsCloseRequest(const XClientMessageEvent& message) const;
   // The window has gone: nothing of it is left to destroy.
