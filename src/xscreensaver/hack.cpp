@@ -36,11 +36,6 @@ constexpr bool kIdleTicks = true;
 constexpr bool kIdleTicks = false;
 #endif
 
-// When one frame of the display may be shown: one period after the last.
-Clock::time_point FrameAfter(Clock::time_point shown, Clock::duration period) {
-  return shown + period;
-}
-
 // The saver's screen on one window at one size: the image it draws into, over the picture a wipe
 // puts back, with the settings of the command line.
 class WindowScreen final {
@@ -99,6 +94,8 @@ class Hack {
   void Handle(const XEvent& event);
   std::optional<int> CheckErrors();
   void CheckStop();
+  // The earliest the display shows another frame: one period after the last one shown.
+  Clock::time_point FrameDue() const { return lastShown_ + framePeriod_; }
   Clock::time_point NextFrame() const;
   void DrawFrame(Clock::time_point now);
   void Wait();
@@ -285,7 +282,7 @@ std::optional<int> Hack::CheckErrors() {
 
 // When the next frame may be drawn: its first tick due, and a display frame after the last.
 Clock::time_point Hack::NextFrame() const {
-  return std::max(nextTick_, FrameAfter(lastShown_, framePeriod_));
+  return std::max(nextTick_, FrameDue());
 }
 
 // The ticks due by now, drawn together and shown as one frame: what the window gets is the
@@ -309,10 +306,10 @@ void Hack::DrawFrame(Clock::time_point now) {
 // wakes; after that on the X connection too.
 void Hack::Wait() {
   const auto now = Clock::now();
-  const bool quiet = running_ && now < FrameAfter(lastShown_, framePeriod_);
+  const bool quiet = running_ && now < FrameDue();
   std::optional<Clock::time_point> until;
   if (quiet) {
-    until = FrameAfter(lastShown_, framePeriod_);
+    until = FrameDue();
   } else if (running_ && !screen_->Busy()) {
     until = NextFrame();
   }
