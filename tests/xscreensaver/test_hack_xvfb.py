@@ -321,12 +321,10 @@ class EndsCleanly(HackTestCase):
     window's closing or destruction; a move of 5 pixels or the wheel leave it running."""
 
     def xdotool(self, *args):
-        subprocess.run(["xdotool", *args], env=self.session.env(), check=True)
+        xdotool(self.session, *args)
 
     def hack_window(self, hack):
-        return wait_for("the hack's window", lambda: subprocess.run(
-            ["xdotool", "search", "--pid", str(hack.pid)], env=self.session.env(),
-            capture_output=True, text=True).stdout.split(), SCREEN_TIMEOUT)[0]
+        return hack_window(self.session, hack)
 
     def own_window(self):
         """A running hack in its own full-screen window, with the pointer at (100, 100)."""
