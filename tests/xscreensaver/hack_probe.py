@@ -35,7 +35,7 @@ HACK, TOOL = os.path.abspath(options.hack), os.path.abspath(options.tool)
 tmp = tempfile.mkdtemp(prefix="vintrella-probe-")
 rng = random.Random(options.seed)
 scale = options.scale
-hack_pids = []
+hacks = []  # every hack started, to find any that did not end
 servers = []
 rows = collections.OrderedDict()
 
@@ -72,7 +72,7 @@ def start(args, display, **extra):
     p = subprocess.Popen([HACK, *args], env=env(display, **extra), stdout=subprocess.DEVNULL,
                          stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
                          preexec_fn=xhack.die_with_parent)
-    hack_pids.append(p.pid)
+    hacks.append(p)
     return p
 
 
@@ -284,9 +284,9 @@ time.sleep(1)
 with open("/proc/sysvipc/shm") as f:
     header = f.readline().split()
     segments = [dict(zip(header, line.split())) for line in f]
-ours = {str(p) for p in hack_pids}
+ours = {str(p.pid) for p in hacks}
 left = [segment for segment in segments if segment["cpid"] in ours]
-running = xhack.processes_running(HACK)
+running = [p.pid for p in hacks if p.poll() is None]
 for pid in servers:
     stop_server(pid)
 shutil.rmtree(tmp, ignore_errors=True)
@@ -296,6 +296,6 @@ for name, r in rows.items():
     faults += r["crashes"] + r["hangs"] + r["bad"]
     notes = "; ".join(sorted(r["notes"]))[:300]
     print(f"{name:<40} {r['trials']:>6} {r['crashes']:>8} {r['hangs']:>6} {r['bad']:>6}  {notes}")
-print(f"segments left by the {len(hack_pids)} hacks: {len(left)}; hacks still running: "
+print(f"segments left by the {len(hacks)} hacks: {len(left)}; hacks still running: "
       f"{len(running)}; {time.monotonic() - started:.0f} s")
 sys.exit(1 if faults else 0)
