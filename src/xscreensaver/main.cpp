@@ -2,6 +2,7 @@
 // the same size, drawn by the same core.
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -10,10 +11,9 @@
 #include "hack_options.h"
 #include "stop_signals.h"
 
-int main(int argc, char** argv) {
-  // First, so that a stop that comes while we start up waits for the event loop.
-  const StopSignals stopSignals;
+namespace {
 
+int Run(int argc, char** argv, StopSignals& stopSignals) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   std::optional<std::string_view> saverWindow;
   if (const char* value = std::getenv("XSCREENSAVER_WINDOW")) {
@@ -30,5 +30,23 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Run:
       break;
   }
-  return RunHack(commandLine.options, stopSignals.Descriptor());
+  const HackEnd end = RunHack(commandLine.options, stopSignals);
+  if (end.signal != 0) {
+    stopSignals.DieOf(end.signal);
+  }
+  return end.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // First, so that a stop that comes while we start up waits for the event loop.
+  StopSignals stopSignals;
+  try {
+    return Run(argc, argv, stopSignals);
+  } catch (const std::bad_alloc&) {
+    // Everything of ours is freed on the way here.
+    std::fputs("vintrella: out of memory\n", stderr);
+    return 1;
+  }
 }

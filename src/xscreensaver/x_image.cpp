@@ -5,6 +5,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -61,6 +62,15 @@ std::optional<std::string> VisualProblem(Display* display, const Visual* visual,
          ClassName(visual->c_class) + " visual; it needs 24- or 32-bit TrueColor";
 }
 
+std::optional<std::string> DrawingAreaProblem(int width, int height) {
+  if (width <= kDrawingSideMax && height <= kDrawingSideMax) {
+    return std::nullopt;
+  }
+  return "the drawing area is " + std::to_string(width) + "x" + std::to_string(height) +
+         " pixels; the most this hack draws on is " + std::to_string(kDrawingSideMax) + "x" +
+         std::to_string(kDrawingSideMax);
+}
+
 ImageBuffer::ImageBuffer(Display* display, Visual* visual, int depth, int width, int height,
                          XErrorTrap& trap)
     : display_(display) {
@@ -98,8 +108,10 @@ bool ImageBuffer::AttachShared(Visual* visual, int depth, int width, int height,
     return false;
   }
   segment_.shmaddr = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+  // Marked for removal at once, before any request that could end us, so the kernel frees it
+  // once both sides let go, however we end. Linux still lets the server attach it.
+  shmctl(segment_.shmid, IPC_RMID, nullptr);
   if (segment_.shmaddr == reinterpret_cast<char*>(-1)) {
-    shmctl(segment_.shmid, IPC_RMID, nullptr);
     XDestroyImage(image);
     return false;
   }
@@ -107,10 +119,7 @@ bool ImageBuffer::AttachShared(Visual* visual, int depth, int width, int height,
   segment_.readOnly = False;
   const unsigned long serial = NextRequest(display_);
   XShmAttach(display_, &segment_);
-  const bool failed = trap.Failed(serial);
-  // Marked for removal now, so the kernel frees it once both sides let go, however we end.
-  shmctl(segment_.shmid, IPC_RMID, nullptr);
-  if (failed) {
+  if (trap.Failed(serial)) {
     // A server on another machine, or one that may not read our memory.
     shmdt(segment_.shmaddr);
     image->data = nullptr;
@@ -150,6 +159,34 @@ void ImageBuffer::Put(Drawable drawable, GC gc, const PixelRect& rect) {
     XPutImage(display_, drawable, gc, image_, part.left, part.top, part.left, part.top, width,
               height);
   }
+}
+
+void ImageBuffer::PutParts(Drawable drawable, GC gc, std::span<const PixelRect> rects) {
+  const PixelRect bounds = surface_.Bounds();
+  PixelRect all;
+  std::vector<XRectangle> clip;
+  for (const PixelRect& rect : rects) {
+    const PixelRect part{std::max(rect.left, bounds.left), std::max(rect.top, bounds.top),
+                         std::min(rect.right, bounds.right), std::min(rect.bottom, bounds.bottom)};
+    if (part.Empty()) {
+      continue;
+    }
+    if (part == bounds) {
+      Put(drawable, gc, bounds);
+      return;
+    }
+    all = all.United(part);
+    clip.push_back({static_cast<short>(part.left), static_cast<short>(part.top),
+                    static_cast<unsigned short>(part.Width()),
+                    static_cast<unsigned short>(part.Height())});
+  }
+  if (clip.size() <= 1) {
+    Put(drawable, gc, all);
+    return;
+  }
+  XSetClipRectangles(display_, gc, 0, 0, clip.data(), static_cast<int>(clip.size()), Unsorted);
+  Put(drawable, gc, all);
+  XSetClipMask(display_, gc, None);
 }
 
 bool ImageBuffer::TakeCompletion(const XEvent& event) {

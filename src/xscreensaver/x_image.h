@@ -8,10 +8,18 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "surface.h"
 #include "x_error_trap.h"
+
+// The widest and tallest drawing area the hack takes on, well above every real screen; a window
+// any client can make larger would otherwise cost memory without bound.
+inline constexpr int kDrawingSideMax = 16384;
+
+// Why the hack refuses to draw on an area of this size, or none when it is within the bound.
+std::optional<std::string> DrawingAreaProblem(int width, int height);
 
 // Why pixels 0x00RRGGBB cannot go to drawables of this visual and depth as they are, or none when
 // they can: TrueColor of depth 24 or 32 with 8-bit red, green and blue in that order, stored as
@@ -34,6 +42,9 @@ class ImageBuffer {
   // Sends the part of the image inside rect to the same place on the drawable, as one request.
   // A shared image must not change until the server reports the put complete (Busy).
   void Put(Drawable drawable, GC gc, const PixelRect& rect);
+  // Sends the parts inside these rectangles as one put, clipped to them: the server shows them
+  // all at once and copies no more than they cover. The GC's clip is reset afterwards.
+  void PutParts(Drawable drawable, GC gc, std::span<const PixelRect> rects);
   bool Busy() const { return pending_ > 0; }
   // Counts off a completion event that belongs to this image; other events are left alone.
   bool TakeCompletion(const XEvent& event);

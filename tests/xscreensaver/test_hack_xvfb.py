@@ -40,8 +40,22 @@ class DrawsTheRenderStates(HackTestCase):
         started = time.monotonic()
         hack = self.session.start_hack("--fullscreen", *self.settings())
         self.check_run(hack, states, started)
-        hack.popen.send_signal(signal.SIGTERM)
-        self.assert_clean_end(hack, END_TIMEOUT)
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
+
+    def test_at_full_speed_every_frame_is_a_state(self):
+        # Speed 25: a tick every 10 ms, shown at most once a display frame, so a frame holds one
+        # tick or several drawn together; each screen is still one of the render's states.
+        self.session.start_xvfb("320x240x24")
+        states = RenderStates(os.path.join(self.session.tmp, "states"), 320, 240, self.COUNT,
+                              self.SIZE, ticks=800)
+        started = time.monotonic()
+        hack = self.session.start_hack("--fullscreen", "--count", str(self.COUNT), "--size",
+                                       str(self.SIZE), "--speed", "25")
+        seen = watch_states(self.session, states, started, 25, self.COUNT, min_states=20)
+        self.assertTrue(hack.running(), hack.stderr())
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
+        # Never faster than the saver's 10 ms: by the last screenshot, no more ticks than that.
+        self.assertLessEqual(max(seen), (time.monotonic() - started) / 0.010 + 1)
 
     def test_own_window_over_the_desktop(self):
         self.session.start_xvfb("320x240x24")
@@ -51,20 +65,23 @@ class DrawsTheRenderStates(HackTestCase):
         started = time.monotonic()
         hack = self.session.start_hack("--fullscreen", "--background", "desktop", *self.settings())
         self.check_run(hack, states, started)
-        hack.popen.send_signal(signal.SIGINT)
-        self.assert_clean_end(hack, END_TIMEOUT)
+        self.assert_stops_on(hack, signal.SIGINT, END_TIMEOUT)
 
     def run_in_window(self, extra_args, server_args=(), desktop=False):
-        """The hack in a window the test made, away from the screen's corner, so the desktop
-        picture (the screen from its top-left corner) holds both the root and the window."""
+        """The hack in a window the test made, away from the screen's corner. Over the desktop,
+        as in a settings program's preview, the whole screen (the root and the window on it) is
+        the picture, scaled to the window: half the screen's size here, so that the scaled
+        picture is the screen's every other pixel."""
         self.session.start_xvfb("320x240x24", server_args)
         if desktop:
             self.session.tool("root-pattern")
-        window = self.session.window(60, 40, 200, 150, colour="806040")
+        window = self.session.window(60, 40, 160, 120, colour="806040")
         picture = None
         if desktop:
-            _, picture = self.session.shot(region=(0, 0, 200, 150), label="desktop")
-        states = self.states(200, 150, picture)
+            _, screen = self.session.shot(label="desktop")
+            picture = os.path.join(self.session.tmp, "scaled.png")
+            self.session.tool("halve", "320", "240", screen, picture)
+        states = self.states(160, 120, picture)
         started = time.monotonic()
         args = ["--window-id", window.id, *self.settings()]
         if desktop:
@@ -75,19 +92,18 @@ class DrawsTheRenderStates(HackTestCase):
 
     def test_given_window_over_black_ends_with_the_window(self):
         hack, window = self.run_in_window([])
-        self.assertTrue(xhack.shm_segments_of([hack.pid]), "MIT-SHM was not used")
+        self.assertTrue(xhack.segment_ids_of(hack.pid), "MIT-SHM was not used")
         window.destroy()
         self.assert_clean_end(hack, END_TIMEOUT)
 
     def test_given_window_over_the_desktop(self):
         hack, window = self.run_in_window([], desktop=True)
-        hack.popen.send_signal(signal.SIGTERM)
-        self.assert_clean_end(hack, END_TIMEOUT)
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
 
     def test_given_window_without_shared_memory(self):
         # The same pixels when every put goes through the connection.
         hack, window = self.run_in_window([], server_args=["-extension", "MIT-SHM"])
-        self.assertEqual(xhack.shm_segments_of([hack.pid]), [])
+        self.assertEqual(xhack.segment_ids_of(hack.pid), set())
         window.destroy()
         self.assert_clean_end(hack, END_TIMEOUT)
 
@@ -100,8 +116,7 @@ class DrawsTheRenderStates(HackTestCase):
         started = time.monotonic()
         hack = self.session.start_hack("--root", "--background", "desktop", *self.settings())
         self.check_run(hack, states, started)
-        hack.popen.send_signal(signal.SIGTERM)
-        self.assert_clean_end(hack, END_TIMEOUT)
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
 
     def test_saver_window_from_the_environment(self):
         # The daemon's way: the window's id, in decimal here, in $XSCREENSAVER_WINDOW.
@@ -122,25 +137,198 @@ class NewScreenOnResize(HackTestCase):
         session = self.session
         session.start_xvfb("320x240x24")
         session.tool("root-pattern")
-        window = session.window(20, 20, 120, 90)
-        # The desktop picture, as the hack will capture it, at both sizes.
-        small, _ = session.shot("root", (0, 0, 120, 90), label="picture-small")
-        large, _ = session.shot("root", (0, 0, 250, 200), label="picture-large")
+        window = session.window(0, 0, 160, 120)
+        # The desktop picture, as the hack will capture it, scaled to both sizes: half the
+        # screen, then the screen's own size.
+        large, screen = session.shot("root", label="picture-large")
+        halved = os.path.join(session.tmp, "halved.png")
+        session.tool("halve", "320", "240", screen, halved)
+        small = session.tool("digest", "160", "120", halved).split()[0]
         blank, _ = session.shot(window.id, label="blank")
         hack = session.start_hack("--window-id", window.id, "--background", "desktop",
                                   "--speed", "1", "--count", "1")
-        # Neither the window before the hack's start nor its start screen, but a crystal on it.
+        # The start screen at the small size; then neither it nor the window before the hack's
+        # start, but a crystal on it.
+        wait_for("the picture at the first size",
+                 lambda: session.shot(window.id, label="start")[0] == small, SCREEN_TIMEOUT,
+                 interval=0.05)
         wait_for("the first crystal",
                  lambda: session.shot(window.id, label="before")[0] not in (blank, small),
                  SCREEN_TIMEOUT, interval=0.1)
-        window.resize(250, 200)
-        # A tick is 961 ms away at speed 1: the new screen's start is there to be seen.
+        window.resize(320, 240)
+        # A new screen's first crystal is 961 ms away at speed 1: its start is there to be seen.
         wait_for("the picture at the new size, without crystals",
                  lambda: session.shot(window.id, label="after")[0] == large, SCREEN_TIMEOUT,
                  interval=0.05)
         self.assertTrue(hack.running(), hack.stderr())
-        hack.popen.send_signal(signal.SIGTERM)
-        self.assert_clean_end(hack, END_TIMEOUT)
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
+
+
+def xdotool(session, *args):
+    return subprocess.run(["xdotool", *args], env=session.env(), check=True, capture_output=True,
+                          text=True).stdout
+
+
+def hack_window(session, hack):
+    """The id of the hack's own window, once it has one."""
+    return wait_for("the hack's window", lambda: subprocess.run(
+        ["xdotool", "search", "--pid", str(hack.pid)], env=session.env(), capture_output=True,
+        text=True).stdout.split(), SCREEN_TIMEOUT)[0]
+
+
+class SharedImageOnResize(HackTestCase):
+    """After each resize the hack has one shared image, of the new size, and shows the new
+    screen's start: the old image's segment is let go every time."""
+
+    SIZES = ((200, 150), (120, 90), (300, 220), (64, 48), (250, 100))
+
+    def check_resizes(self, hack, drawable, resize):
+        wait_for("the hack's shared image", lambda: xhack.segment_ids_of(hack.pid),
+                 SCREEN_TIMEOUT)
+        for width, height in self.SIZES:
+            with self.subTest(size=(width, height)):
+                resize(width, height)
+                start = RenderStates(os.path.join(self.session.tmp, f"start-{width}x{height}"),
+                                     width, height, 50, 40, ticks=0)
+                # At speed 1 the new screen's first crystal is 961 ms away.
+                wait_for(f"the start screen at {width}x{height}",
+                         lambda: self.session.shot(drawable, label="resized")[0]
+                         in start.ticks_of, SCREEN_TIMEOUT, interval=0.05)
+                self.assertEqual(xhack.shared_mappings(hack.pid), 1)
+        self.assertTrue(hack.running(), hack.stderr())
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
+
+    def test_its_own_window(self):
+        session = self.session
+        session.start_xvfb("320x240x24")
+        hack = session.start_hack("--speed", "1", "--size", "40")
+        window = hack_window(session, hack)
+        self.check_resizes(hack, window, lambda w, h: xdotool(
+            session, "windowsize", "--sync", window, str(w), str(h)))
+
+    def test_a_given_window(self):
+        session = self.session
+        session.start_xvfb("320x240x24")
+        window = session.window(0, 0, 160, 120)
+        hack = session.start_hack("--window-id", window.id, "--speed", "1", "--size", "40")
+        self.check_resizes(hack, window.id, window.resize)
+
+
+class Uncovered(HackTestCase):
+    """A window mapped over the hack's window, away from its corner, and taken away again: the
+    part it covered is drawn again, so the next screenshot is a render state."""
+
+    COUNT, SIZE, SPEED = 50, 60, 20  # no wipe while the test looks: a hole would stay
+
+    def check_uncover(self, drawable, states):
+        def latest_tick():
+            ticks = states.ticks_of.get(self.session.shot(drawable, label="before")[0])
+            return max(ticks) if ticks else None
+
+        wait_for("crystals on the part to be covered", lambda: (latest_tick() or 0) >= 8,
+                 SCREEN_TIMEOUT, interval=0.05)
+        cover = self.session.window(70, 50, 200, 150, colour="00ff00")
+        cover.destroy()
+        # Sooner than a wipe, which would hide a hole by drawing everything again.
+        wait_for("a render state after the cover went",
+                 lambda: self.session.shot(drawable, label="uncovered")[0] in states.ticks_of,
+                 2.0, interval=0.05)
+
+    def test_its_own_and_a_given_window_over_black_and_the_desktop(self):
+        session = self.session
+        for own, desktop in ((True, False), (True, True), (False, False), (False, True)):
+            with self.subTest(own=own, desktop=desktop):
+                session.start_xvfb("320x240x24")
+                if desktop:
+                    session.tool("root-pattern")
+                args = ["--count", str(self.COUNT), "--size", str(self.SIZE), "--speed",
+                        str(self.SPEED)] + (["--background", "desktop"] if desktop else [])
+                picture = None
+                if own:
+                    width, height, drawable = 320, 240, "root"
+                    args.append("--fullscreen")
+                    if desktop:
+                        _, picture = session.shot(label="desktop")
+                else:
+                    # Over the desktop, half the screen: the scaled picture is every other pixel.
+                    width, height = (160, 120) if desktop else (320, 240)
+                    window = session.window(0, 0, width, height, colour="806040")
+                    drawable = window.id
+                    args += ["--window-id", window.id]
+                    if desktop:
+                        _, screen = session.shot(label="desktop")
+                        picture = os.path.join(session.tmp, "scaled.png")
+                        session.tool("halve", "320", "240", screen, picture)
+                states = RenderStates(os.path.join(session.tmp, f"states-{own}-{desktop}"),
+                                      width, height, self.COUNT, self.SIZE, ticks=60,
+                                      picture=picture)
+                hack = session.start_hack(*args)
+                self.check_uncover(drawable, states)
+                self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
+
+
+class FirstCrystal(HackTestCase):
+    def test_the_start_holds_one_interval_after_the_window_maps(self):
+        # Speed 1: 961 ms between ticks, and before the first.
+        session = self.session
+        session.start_xvfb("320x240x24")
+        states = RenderStates(os.path.join(session.tmp, "states"), 320, 240, 50, 100, ticks=3)
+        hack = session.start_hack("--fullscreen", "--speed", "1")
+        wait_for("the window's start screen",
+                 lambda: session.shot()[0] in states.ticks_of and
+                 states.ticks_of[session.shot()[0]] == [0], SCREEN_TIMEOUT, interval=0.01)
+        mapped = time.monotonic()
+        wait_for("the first crystal",
+                 lambda: 1 in states.ticks_of.get(session.shot()[0], []), SCREEN_TIMEOUT,
+                 interval=0.01)
+        held = time.monotonic() - mapped
+        self.assertGreater(held, 0.8, "the first crystal came before one interval")
+        self.assertLess(held, 2.0)
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
+
+
+class OwnWindow(HackTestCase):
+    """What its own window tells a window manager and shows of the pointer."""
+
+    def properties(self, window):
+        out = subprocess.run(["xprop", "-id", window], env=self.session.env(), check=True,
+                             capture_output=True, text=True).stdout
+        return {line.split("(")[0]: line for line in out.splitlines()
+                if line and not line[0].isspace()}
+
+    def test_its_properties(self):
+        session = self.session
+        session.start_xvfb("320x240x24")
+        for args, fullscreen in (([], False), (["--fullscreen"], True)):
+            with self.subTest(args=args):
+                hack = session.start_hack(*args, "--speed", "1")
+                props = self.properties(hack_window(session, hack))
+                cases = {
+                    "WM_PROTOCOLS": "WM_DELETE_WINDOW",
+                    "WM_CLASS": '"vintrella", "Vintrella"',
+                    "WM_NAME": '"Vintrella"',
+                    "_NET_WM_PID": f"= {hack.pid}",
+                }
+                for name, wanted in cases.items():
+                    with self.subTest(property=name):
+                        self.assertIn(name, props)
+                        self.assertIn(wanted, props[name])
+                if fullscreen:
+                    self.assertIn("_NET_WM_STATE_FULLSCREEN", props.get("_NET_WM_STATE", ""))
+                else:
+                    self.assertNotIn("_NET_WM_STATE", props)
+                self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
+
+    def test_its_cursor_is_empty(self):
+        session = self.session
+        session.start_xvfb("320x240x24")
+        xdotool(session, "mousemove", "100", "100")
+        # The root's cursor shows: the check can tell an empty cursor from another.
+        self.assertGreater(int(session.tool("cursor-pixels")), 0)
+        hack = session.start_hack("--fullscreen", "--speed", "1")
+        hack_window(session, hack)
+        wait_for("the empty cursor", lambda: session.tool("cursor-pixels") == "0", SCREEN_TIMEOUT)
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
 
 
 class EndsCleanly(HackTestCase):
@@ -148,12 +336,10 @@ class EndsCleanly(HackTestCase):
     window's closing or destruction; a move of 5 pixels or the wheel leave it running."""
 
     def xdotool(self, *args):
-        subprocess.run(["xdotool", *args], env=self.session.env(), check=True)
+        xdotool(self.session, *args)
 
     def hack_window(self, hack):
-        return wait_for("the hack's window", lambda: subprocess.run(
-            ["xdotool", "search", "--pid", str(hack.pid)], env=self.session.env(),
-            capture_output=True, text=True).stdout.split(), SCREEN_TIMEOUT)[0]
+        return hack_window(self.session, hack)
 
     def own_window(self):
         """A running hack in its own full-screen window, with the pointer at (100, 100)."""
@@ -194,8 +380,7 @@ class EndsCleanly(HackTestCase):
         before, _ = self.session.shot(window)
         wait_for("more crystals", lambda: self.session.shot(window)[0] != before, SCREEN_TIMEOUT)
         self.assertTrue(hack.running(), hack.stderr())
-        hack.popen.send_signal(signal.SIGTERM)
-        self.assert_clean_end(hack, END_TIMEOUT)
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
 
     def test_closing_and_destroying_the_window(self):
         self.session.start_xvfb("320x240x24")
@@ -215,14 +400,13 @@ class EndsCleanly(HackTestCase):
         hack = self.session.start_hack("--fullscreen", "--speed", "25", "--size", "250")
         first, _ = self.session.shot()
         wait_for("crystals", lambda: self.session.shot()[0] != first, SCREEN_TIMEOUT)
-        hack.popen.send_signal(signal.SIGTERM)
-        self.assert_clean_end(hack, END_TIMEOUT)
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
 
     def test_start_stop_cycles_leave_nothing_behind(self):
         session = self.session
         session.start_xvfb("320x240x24")
         windows_before = session.top_windows()
-        pids = []
+        segments, pids = set(), []
         ends = ("SIGTERM", "SIGINT", "destroy")
         for cycle in range(200):
             end = ends[cycle % len(ends)]
@@ -232,24 +416,28 @@ class EndsCleanly(HackTestCase):
             if cycle % 4 < 2:
                 args += ["--background", "desktop"]
             hack = session.start_hack(*args)
-            pids.append(hack.pid)
             # Running for real: its shared image is attached.
-            wait_for(f"cycle {cycle}'s shared image", lambda: xhack.shm_segments_of([hack.pid]),
-                     SCREEN_TIMEOUT, interval=0.005)
+            pids.append(hack.pid)
+            segments |= wait_for(f"cycle {cycle}'s shared image",
+                                 lambda: xhack.segment_ids_of(hack.pid), SCREEN_TIMEOUT,
+                                 interval=0.005)
             if end == "destroy":
                 target = window.id if window else self.hack_window(hack)
                 self.xdotool("windowclose", target)
             else:
                 hack.popen.send_signal(getattr(signal, end))
             status = hack.wait_exit(5)
-            self.assertEqual((cycle, end, own, status, hack.stderr()), (cycle, end, own, 0, ""))
+            # A stop signal ends it by that signal, after its clean-up; the window's end, with 0.
+            expected = -getattr(signal, end) if end != "destroy" else 0
+            self.assertEqual((cycle, end, own, status, hack.stderr()),
+                             (cycle, end, own, expected, ""))
             for process in session.processes:
                 process.stop()
             session.processes.clear()
         self.assertEqual(session.top_windows(), windows_before)
-        self.assertEqual(xhack.shm_segments_of(pids), [])
-        self.assertEqual(xhack.ipcs_creators() & set(pids), set())
-        self.assertEqual(xhack.processes_running(xhack.PATHS.hack), [])
+        self.assertEqual(segments & xhack.shm_segment_ids(), set())
+        # Only this run's: other tests may run the same hack beside it.
+        self.assertEqual([pid for pid in pids if not xhack.gone(pid)], [])
 
 
 class Refuses(HackTestCase):

@@ -9,6 +9,7 @@ compared with the render's states by pixel digests.
 import argparse
 import ctypes
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -24,9 +25,20 @@ _PR_SET_PDEATHSIG = 1
 _libc = ctypes.CDLL(None, use_errno=True)
 
 
-def _die_with_parent():
+def die_with_parent():
     # A child of ours must not outlive the test even if the test is killed outright.
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def limited(address_space_mb):
+    """What a child runs before its program: die_with_parent, and at most this much address
+    space when a limit is given."""
+    def prepare():
+        die_with_parent()
+        if address_space_mb:
+            size = address_space_mb * 1024 * 1024
+            resource.setrlimit(resource.RLIMIT_AS, (size, size))
+    return prepare
 
 
 # Paths of the programs under test, from the command line (see main()).
@@ -93,30 +105,32 @@ def processes_running(executable):
     return pids
 
 
-def shm_segments_of(pids):
-    """The shared-memory segments whose creator is one of pids, as the kernel lists them."""
-    pids = {str(p) for p in pids}
+def shm_segment_ids():
+    """The ids of every shared-memory segment there is now."""
+    with open("/proc/sysvipc/shm") as f:
+        shmid = f.readline().split().index("shmid")
+        return {line.split()[shmid] for line in f}
+
+
+def segment_ids_of(pid):
+    """The ids of the segments this process made; a segment id is not reused while it exists,
+    unlike a pid."""
     with open("/proc/sysvipc/shm") as f:
         header = f.readline().split()
-        cpid = header.index("cpid")
-        return [line.split() for line in f if line.split()[cpid] in pids]
+        shmid, cpid = header.index("shmid"), header.index("cpid")
+        return {fields[shmid] for fields in map(str.split, f) if fields[cpid] == str(pid)}
 
 
-def ipcs_creators():
-    """Creator pids of all shared-memory segments, from ipcs."""
-    out = subprocess.run(["ipcs", "-m", "-p"], check=True, capture_output=True, text=True).stdout
-    pids = set()
-    for line in out.splitlines():
-        fields = line.split()
-        if len(fields) >= 4 and fields[0].isdigit():
-            pids.add(int(fields[2]))
-    return pids
+def shared_mappings(pid):
+    """How many System V shared-memory mappings the process has."""
+    with open(f"/proc/{pid}/maps") as f:
+        return sum(1 for line in f if "/SYSV" in line)
 
 
 class Process:
     """A child process with its output in files; stopped by its pid when the test ends."""
 
-    def __init__(self, args, env, log_dir, name, stdin=None):
+    def __init__(self, args, env, log_dir, name, stdin=None, address_space_mb=None):
         os.makedirs(log_dir, exist_ok=True)
         self.args = args
         self.out_path = os.path.join(log_dir, f"{name}.out")
@@ -124,7 +138,7 @@ class Process:
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.popen = subprocess.Popen(args, env=env, stdout=out, stderr=err,
                                           stdin=subprocess.DEVNULL if stdin is None else stdin,
-                                          preexec_fn=_die_with_parent)
+                                          preexec_fn=limited(address_space_mb))
         self.pid = self.popen.pid
 
     def running(self):
@@ -199,7 +213,7 @@ class PipedProcess(Process):
         self.err_path = os.path.join(log_dir, f"{name}.err")
         with open(self.err_path, "wb") as err:
             self.popen = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=err,
-                                          stdin=stdin, preexec_fn=_die_with_parent)
+                                          stdin=stdin, preexec_fn=die_with_parent)
         self.pid = self.popen.pid
 
     def stop(self):
@@ -265,17 +279,18 @@ class Session:
 
     # --- processes
 
-    def start(self, args, name, env=None, stdin=None, stdout_pipe=False):
+    def start(self, args, name, env=None, stdin=None, stdout_pipe=False, address_space_mb=None):
         env = env or self.env()
         if stdout_pipe:
             process = PipedProcess(args, env, self.artifacts, name, stdin)
         else:
-            process = Process(args, env, self.artifacts, name, stdin)
+            process = Process(args, env, self.artifacts, name, stdin, address_space_mb)
         self.processes.append(process)
         return process
 
-    def start_hack(self, *args, env=None, name="vintrella"):
-        hack = self.start([PATHS.hack, *args], name=name, env=env)
+    def start_hack(self, *args, env=None, name="vintrella", address_space_mb=None):
+        hack = self.start([PATHS.hack, *args], name=name, env=env,
+                          address_space_mb=address_space_mb)
         wait_for("the hack to hold its stop signals", hack.blocks_stop_signals, 10)
         return hack
 
@@ -374,6 +389,13 @@ class HackTestCase(unittest.TestCase):
     def assert_clean_end(self, process, timeout):
         status = process.wait_exit(timeout)
         self.assertEqual(status, 0, process.stderr())
+        self.assertEqual(process.stderr(), "", "the hack wrote to stderr")
+
+    def assert_stops_on(self, process, signum, timeout):
+        """Sends the stop signal; the hack must clean up and die of it, as hacks do, silently."""
+        process.popen.send_signal(signum)
+        status = process.wait_exit(timeout)
+        self.assertEqual(status, -signum, process.stderr())
         self.assertEqual(process.stderr(), "", "the hack wrote to stderr")
 
 
