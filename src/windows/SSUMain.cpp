@@ -1,6 +1,7 @@
 #include "SSUMain.h"
 
 #include "SSUCfg.h"
+#include "SaverInput.h"
 #include "TickProbe.h"
 #include "dismissal.h"
 #include "tick_scheduler.h"
@@ -69,16 +70,19 @@ void TScreenSaverForm::PaintTimerTimer() {
 }
 
 void TScreenSaverForm::AppMessage(MSG& msg, bool& /*handled*/) {
-  switch (
-      FilterDecision(msg.message, msg.wParam, msg.lParam, {StartCursorPos.x, StartCursorPos.y})) {
-    case FilterAction::Dismiss:
+  const std::optional<InputEvent> input = SaverInputEvent(msg.message, msg.wParam, msg.lParam);
+  if (!input) {
+    return;
+  }
+  switch (FilterDecision(*input, {StartCursorPos.x, StartCursorPos.y})) {
+    case InputAction::Dismiss:
       Hide();
       Close();
       break;
-    case FilterAction::HideCursor:
+    case InputAction::HideCursor:
       SetCursor(forms::crNone);
       break;
-    case FilterAction::None:
+    case InputAction::Ignore:
       break;
   }
 }

@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "crystal_screen.h"
-#include "input_rules.h"
+#include "dismissal.h"
 #include "surface.h"
 #include "tick_scheduler.h"
 #include "x_error_trap.h"
@@ -172,7 +172,7 @@ class Hack {
   bool running_ = false;
   std::optional<int> exitStatus_;
   Clock::time_point nextTick_;
-  PointerPosition startPointer_{0, 0};
+  ScreenPoint startPointer_{0, 0};
 };
 
 Surface Hack::DesktopOfRoot() {
@@ -347,14 +347,21 @@ void Hack::Start() {
   running_ = true;
 }
 
+// The core's event for an input event of our own window; none for the others.
 std::optional<InputEvent> InputOf(const XEvent& event) {
   switch (event.type) {
     case KeyPress:
-      return InputEvent{InputKind::Key};
+      return InputEvent{.kind = InputKind::Key};
     case ButtonPress:
-      return InputEvent{InputKind::Button, event.xbutton.button};
+      // X's buttons: 1 left, 2 middle, 3 right; 4 and 5 the wheel, and side buttons above.
+      return InputEvent{.kind = InputKind::Button,
+                        .button = event.xbutton.button == Button1   ? MouseButton::Left
+                                  : event.xbutton.button == Button2 ? MouseButton::Middle
+                                  : event.xbutton.button == Button3 ? MouseButton::Right
+                                                                    : MouseButton::Other};
     case MotionNotify:
-      return InputEvent{InputKind::Pointer, 0, {event.xmotion.x_root, event.xmotion.y_root}};
+      return InputEvent{.kind = InputKind::PointerMove,
+                        .position = {event.xmotion.x_root, event.xmotion.y_root}};
     default:
       return std::nullopt;
   }
@@ -396,7 +403,8 @@ void Hack::Handle(const XEvent& event) {
       break;
     default:
       if (ownWindow_ && running_) {
-        if (const auto input = InputOf(event); input && EndsOwnWindow(*input, startPointer_)) {
+        if (const auto input = InputOf(event);
+            input && FilterDecision(*input, startPointer_) == InputAction::Dismiss) {
           exitStatus_ = 0;
         }
       }
