@@ -17,8 +17,12 @@ class TickProbe {
   enum Part { Settings, Drawing, Present, PartCount };
 
 #ifdef VINTRELLA_TICK_TIMES
-  TickProbe() { QueryPerformanceCounter(&last_); }
-  ~TickProbe() { Samples().push_back(parts_); }
+  TickProbe() {
+    QueryPerformanceCounter(&last_);
+  }
+  ~TickProbe() {
+    Samples().push_back(parts_);
+  }
   TickProbe(const TickProbe&) = delete;
   TickProbe& operator=(const TickProbe&) = delete;
 
@@ -50,12 +54,13 @@ class TickProbe {
              static_cast<double>(frequency.QuadPart);
     };
     char line[200];
-    const int length = std::snprintf(
-        line, sizeof line, "tick-times: ticks %zu settings %.1f drawing %.1f present %.1f whole %.1f\n",
-        samples.size(), median([](const Parts& p) { return p[Settings]; }),
-        median([](const Parts& p) { return p[Drawing]; }),
-        median([](const Parts& p) { return p[Present]; }),
-        median([](const Parts& p) { return p[Settings] + p[Drawing] + p[Present]; }));
+    const int length =
+        std::snprintf(line, sizeof line,
+                      "tick-times: ticks %zu settings %.1f drawing %.1f present %.1f whole %.1f\n",
+                      samples.size(), median([](const Parts& p) { return p[Settings]; }),
+                      median([](const Parts& p) { return p[Drawing]; }),
+                      median([](const Parts& p) { return p[Present]; }),
+                      median([](const Parts& p) { return p[Settings] + p[Drawing] + p[Present]; }));
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(length), &written, nullptr);
     samples.clear();
