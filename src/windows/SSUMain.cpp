@@ -2,6 +2,7 @@
 
 #include "SSUCfg.h"
 #include "SaverInput.h"
+#include "TickProbe.h"
 #include "dismissal.h"
 #include "tick_scheduler.h"
 
@@ -94,6 +95,7 @@ void TScreenSaverForm::FormHide() {
   SetWindowState(forms::wsNormal);
   forms::Application.OnMessage = nullptr;
   TickTimer.SetEnabled(false);
+  TickProbe::Report();
   ShowCursor(TRUE);
   ScreenBitmap.reset();
   screen_.reset();
@@ -102,16 +104,24 @@ void TScreenSaverForm::FormHide() {
 }
 
 void TScreenSaverForm::TickTimerTimer() {
+#ifdef VINTRELLA_EMPTY_TICKS
+  // The benchmark's floor build: what remains is the cost of the timer and the window.
+#else
   if (!screen_) {
     return;  // not running: there is no screen to draw on
   }
+  TickProbe probe;
   // The dialog's settings as they are now.
-  const TickResult tick =
-      screen_->Tick({.count = ConfigForm->VintrellaSpinEdit.Value(),
-                     .size = ConfigForm->SizeSpinEdit.Value(),
-                     .sizeMinimum = ConfigForm->SizeSpinEdit.MinValue(),
-                     .blackBackground = ConfigForm->BlackScrRadioButton.Checked()});
+  const TickSettings settings{.count = ConfigForm->VintrellaSpinEdit.Value(),
+                              .size = ConfigForm->SizeSpinEdit.Value(),
+                              .sizeMinimum = ConfigForm->SizeSpinEdit.MinValue(),
+                              .blackBackground = ConfigForm->BlackScrRadioButton.Checked()};
+  probe.Done(TickProbe::Settings);
+  const TickResult tick = screen_->Tick(settings);
+  probe.Done(TickProbe::Drawing);
   screenCopy_->CopyTo(Canvas().Handle(), tick.changed);
+  probe.Done(TickProbe::Present);
+#endif
 }
 
 // Another window uncovered part of the saver: that part shows the copy again, crystals and all.

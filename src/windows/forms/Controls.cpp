@@ -288,26 +288,34 @@ void TRadioButton::Create(const CreateArgs& args, const CreateContext& where) {
 }
 
 bool TRadioButton::Checked() const {
-  return handle_ && SendMessageW(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  if (!handle_) {
+    return false;
+  }
+  if (!checked_) {
+    checked_ = SendMessageW(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+  return *checked_;
 }
 
 void TRadioButton::SetChecked(bool checked) {
   if (!handle_) {
     return;
   }
-  const auto apply = [](HWND window, bool on) {
+  const auto apply = [](TRadioButton& button, bool on) {
+    HWND window = button.handle_;
     SendMessageW(window, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+    button.checked_.reset();
     const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     SetWindowLongPtrW(window, GWL_STYLE,
                       on ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP)));
   };
-  apply(handle_, checked);
+  apply(*this, checked);
   if (checked && form_) {
     HWND parent = GetParent(handle_);
     for (TControl* control : form_->Controls()) {
       auto* other = dynamic_cast<TRadioButton*>(control);
       if (other && other != this && other->handle_ && GetParent(other->handle_) == parent) {
-        apply(other->handle_, false);
+        apply(*other, false);
       }
     }
   }
@@ -315,8 +323,18 @@ void TRadioButton::SetChecked(bool checked) {
 
 void TRadioButton::Command(WORD code) {
   if (code == BN_CLICKED) {
+    checked_.reset();
     SetChecked(true);
   }
+}
+
+// BM_SETCHECK, whoever sends it (SetChecked, the button's own click, a sibling's): the state read
+// before no longer holds.
+bool TRadioButton::ControlMessage(HWND window, UINT message, WPARAM, LPARAM, LRESULT&) {
+  if (window == handle_ && message == BM_SETCHECK) {
+    checked_.reset();
+  }
+  return false;
 }
 
 void TRadioButton::Accelerate() {
@@ -401,7 +419,13 @@ int TSpinEdit::Clamp(long long value) const {
 }
 
 int TSpinEdit::Value() const {
-  return ParseInteger(Text()).value_or(minValue_);
+  if (!handle_) {
+    return minValue_;
+  }
+  if (!value_) {
+    value_ = ParseInteger(Text()).value_or(minValue_);
+  }
+  return *value_;
 }
 
 void TSpinEdit::SetValue(int value) {
@@ -415,6 +439,14 @@ std::wstring TSpinEdit::Text() const {
 void TSpinEdit::SetText(std::wstring_view text) {
   if (handle_) {
     SetWindowTextW(handle_, std::wstring(text).c_str());
+  }
+  value_.reset();
+}
+
+// EN_CHANGE: the text changed (typing, the buttons, a paste, an undo).
+void TSpinEdit::Command(WORD code) {
+  if (code == EN_CHANGE) {
+    value_.reset();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,6 +142,8 @@ class TLabel : public TControl {
 
 // The radio buttons with the same parent form one group: checking one unchecks the others. The
 // checked one is the group's tab stop, so Tab lands on it and the arrow keys move the check.
+// Checked() keeps the state it read until something may change it (a click, BM_SETCHECK from
+// anyone, SetChecked), so that reading it often costs no message.
 class TRadioButton : public TControl {
  public:
   struct CreateArgs {
@@ -159,6 +162,9 @@ class TRadioButton : public TControl {
  private:
   void Command(WORD code) override;
   void Accelerate() override;
+  bool ControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                      LRESULT& result) override;
+  mutable std::optional<bool> checked_;  // as last read from the button
 };
 
 // Horizontal track bar; ticks, thumb length and selection range come from the description.
@@ -189,6 +195,8 @@ class TTrackBar : public TControl {
 //  - Leaving the field shows the clamped value when the text reads as a number out of range.
 //  - Typed characters other than digits, '+', '-' and the decimal separator are refused.
 //  - The buttons and the Up and Down keys change the value by 1 (from Value(), then clamped).
+//  - Value() keeps what it read until the text changes (EN_CHANGE, SetText), so that reading
+//    it often costs no message.
 class TSpinEdit : public TControl {
  public:
   struct CreateArgs {
@@ -209,6 +217,7 @@ class TSpinEdit : public TControl {
   void SetText(std::wstring_view text);
 
  private:
+  void Command(WORD code) override;
   LRESULT Notify(const NMHDR& header) override;
   void EnteredByKeyboard(HWND window) override;
   bool ControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -217,6 +226,7 @@ class TSpinEdit : public TControl {
   int Clamp(long long value) const;
   int minValue_ = 0;
   int maxValue_ = 100;
+  mutable std::optional<int> value_;  // the text as last read
 };
 
 }  // namespace forms

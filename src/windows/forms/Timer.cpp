@@ -7,7 +7,6 @@ namespace forms {
 namespace {
 
 constexpr wchar_t kTimerClass[] = L"FormsTimerWindow";
-constexpr UINT_PTR kTimerId = 1;
 
 }  // namespace
 
@@ -26,7 +25,9 @@ TTimer::TTimer() : window_(MakeWindow(this)) {
 }
 
 TTimer::~TTimer() {
-  KillTimer(window_.Get(), kTimerId);
+  if (runningId_ != 0) {
+    KillTimer(window_.Get(), runningId_);
+  }
   SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, 0);
 }
 
@@ -47,12 +48,19 @@ void TTimer::SetEnabled(bool enabled) {
   Restart();
 }
 
+// Each run has an id of its own, so that a tick still queued from an earlier run is told apart
+// and dropped: a stopped timer runs no handler, and a restarted one waits a whole interval.
 void TTimer::Restart() {
-  KillTimer(window_.Get(), kTimerId);
+  if (runningId_ != 0) {
+    KillTimer(window_.Get(), runningId_);
+    runningId_ = 0;
+  }
   if (enabled_ && interval_ != 0) {
-    if (!SetTimer(window_.Get(), kTimerId, interval_, nullptr)) {
+    lastId_ = lastId_ == ~UINT_PTR{0} ? 1 : lastId_ + 1;
+    if (!SetTimer(window_.Get(), lastId_, interval_, nullptr)) {
       throw Exception("Not enough timers available");
     }
+    runningId_ = lastId_;
   }
 }
 
@@ -67,15 +75,17 @@ void TTimer::Tick() {
   ticking_ = false;
 }
 
-// WM_TIMER: one tick (the system never queues more than one per timer).
+// WM_TIMER: one tick of the current run (the system never queues more than one per timer); 0.
 LRESULT CALLBACK TTimer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   auto* self = reinterpret_cast<TTimer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self && message == WM_TIMER && wParam == kTimerId) {
-    self->Tick();
+  if (self && message == WM_TIMER) {
+    if (wParam != 0 && wParam == self->runningId_) {
+      self->Tick();
+    }
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);

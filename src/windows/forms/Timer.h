@@ -10,8 +10,9 @@
 
 namespace forms {
 
-// Runs while it is enabled and its interval is not 0; each (re)start waits a whole interval. Ticks
-// that come due while OnTimer runs merge into one: the handler is never re-entered.
+// Runs while it is enabled and its interval is not 0; each (re)start waits a whole interval, and a
+// tick still queued from before a stop or a restart is dropped. Ticks that come due while OnTimer
+// runs merge into one: the handler is never re-entered.
 class TTimer {
  public:
   struct CreateArgs {
@@ -45,6 +46,8 @@ class TTimer {
   unsigned interval_ = 1000;
   bool enabled_ = true;
   bool ticking_ = false;
+  UINT_PTR runningId_ = 0;  // the system timer's id while it runs, else 0
+  UINT_PTR lastId_ = 0;     // the id of the latest run
 };
 
 }  // namespace forms

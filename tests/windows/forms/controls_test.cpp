@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "FormsTestSupport.h"
 #include "PanelForm.h"
 #include "forms/Forms.h"
+#include "int_text.h"
 
 namespace {
 
@@ -46,6 +50,16 @@ class ControlsTest : public forms_test::FormsTest {
     control.SetFocus();
     Settle();
     ASSERT_TRUE(control.Focused());
+  }
+  // A mouse click on the upper or lower of a spin field's buttons.
+  static void ClickSpinButton(forms::TSpinEdit& edit, bool up) {
+    HWND buttons = GetWindow(edit.Handle(), GW_HWNDNEXT);
+    RECT r;
+    GetClientRect(buttons, &r);
+    const LPARAM at = MAKELPARAM(r.right / 2, up ? r.bottom / 4 : r.bottom * 3 / 4);
+    PostMessageW(buttons, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(buttons, WM_LBUTTONUP, 0, at);
+    Settle();
   }
 
   TPanelForm* form_ = nullptr;
@@ -146,21 +160,138 @@ TEST_F(ControlsTest, UpDownButtonsStepByOne) {
   wchar_t cls[32] = {};
   GetClassNameW(buttons, cls, 32);
   ASSERT_STREQ(cls, UPDOWN_CLASSW);
-  RECT r;
-  GetClientRect(buttons, &r);
-  const auto click = [&](int y) {
-    const LPARAM at = MAKELPARAM(r.right / 2, y);
-    PostMessageW(buttons, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(buttons, WM_LBUTTONUP, 0, at);
-    Settle();
-  };
   form_->CountEdit.SetValue(50);
-  click(r.bottom / 4);
+  ClickSpinButton(form_->CountEdit, true);
   EXPECT_EQ(form_->CountEdit.Value(), 51);
-  click(r.bottom * 3 / 4);
-  click(r.bottom * 3 / 4);
+  ClickSpinButton(form_->CountEdit, false);
+  ClickSpinButton(form_->CountEdit, false);
   EXPECT_EQ(form_->CountEdit.Value(), 49);
   EXPECT_TRUE(form_->CountEdit.Focused());  // a press puts the focus in the field
+}
+
+// Value() keeps what it read; whatever changes the text, the next Value() reads the new text.
+TEST_F(ControlsTest, EveryChangeOfTheSpinTextIsSeenByTheNextValue) {
+  using Step = std::function<void(forms::TSpinEdit&)>;
+  const auto selectAll = [](forms::TSpinEdit& e) { SendMessageW(e.Handle(), EM_SETSEL, 0, -1); };
+  const auto type = [&](const wchar_t* chars) {
+    return [=](forms::TSpinEdit& e) {
+      selectAll(e);
+      TypeChars(chars);
+    };
+  };
+  const auto send = [](UINT message, WPARAM wParam, const wchar_t* text) {
+    return [=](forms::TSpinEdit& e) {
+      SendMessageW(e.Handle(), message, wParam, reinterpret_cast<LPARAM>(text));
+    };
+  };
+  struct Case {
+    const char* way;
+    const wchar_t* start;
+    Step before;  // after the start's text and before the value is read
+    Step change;
+    int value;
+  } cases[] = {
+      {"typing", L"50", nullptr, type(L"42"), 42},
+      {"Backspace", L"123", nullptr,
+       [](forms::TSpinEdit& e) {
+         SendMessageW(e.Handle(), EM_SETSEL, 3, 3);
+         TypeChars(L"\b");
+       },
+       12},
+      {"Up key", L"50", nullptr, [](forms::TSpinEdit&) { PressKey(VK_UP); }, 51},
+      {"Down key", L"50", nullptr, [](forms::TSpinEdit&) { PressKey(VK_DOWN); }, 49},
+      {"up button", L"50", nullptr, [](forms::TSpinEdit& e) { ClickSpinButton(e, true); }, 51},
+      {"down button", L"50", nullptr, [](forms::TSpinEdit& e) { ClickSpinButton(e, false); }, 49},
+      {"Ctrl+V", L"50", nullptr, type(L"\x16"), 123},
+      {"WM_PASTE", L"50", selectAll, send(WM_PASTE, 0, nullptr), 123},
+      {"Ctrl+X", L"50", nullptr, type(L"\x18"), 1},
+      {"Ctrl+Z", L"50", type(L"7"), [](forms::TSpinEdit&) { TypeChars(L"\x1a"); }, 50},
+      {"EM_UNDO", L"50", type(L"7"), send(EM_UNDO, 0, nullptr), 50},
+      {"EM_REPLACESEL", L"50", selectAll, send(EM_REPLACESEL, TRUE, L"77"), 77},
+      {"WM_SETTEXT", L"50", nullptr, send(WM_SETTEXT, 0, L"88"), 88},
+      {"SetText", L"50", nullptr, [](forms::TSpinEdit& e) { e.SetText(L"99"); }, 99},
+      {"SetValue", L"50", nullptr, [](forms::TSpinEdit& e) { e.SetValue(600); }, 500},
+      {"leaving the field", L"999", nullptr, [this](forms::TSpinEdit&) { Focus(form_->SizeEdit); },
+       500},
+  };
+  ASSERT_TRUE(OpenClipboard(form_->Handle()));
+  ASSERT_TRUE(EmptyClipboard());
+  const wchar_t pasted[] = L"123";
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof pasted);
+  ASSERT_NE(nullptr, memory);
+  std::memcpy(GlobalLock(memory), pasted, sizeof pasted);
+  GlobalUnlock(memory);
+  ASSERT_NE(nullptr, SetClipboardData(CF_UNICODETEXT, memory));
+  CloseClipboard();
+
+  forms::TSpinEdit& edit = form_->CountEdit;
+  for (const Case& c : cases) {
+    Focus(edit);
+    edit.SetText(c.start);
+    if (c.before) {
+      c.before(edit);
+    }
+    const int read = edit.Value();
+    ASSERT_EQ(ParseInteger(edit.Text()).value_or(edit.MinValue()), read) << c.way;
+    c.change(edit);
+    EXPECT_EQ(c.value, edit.Value()) << c.way << ", text " << testing::PrintToString(edit.Text());
+  }
+}
+
+// Checked() keeps what it read; whatever changes the check, the next Checked() of either button
+// reads the new state.
+TEST_F(ControlsTest, EveryChangeOfTheCheckIsSeenByTheNextChecked) {
+  forms::TRadioButton& first = form_->FirstRadio;
+  forms::TRadioButton& second = form_->SecondRadio;
+  const auto click = [](forms::TRadioButton& b) {
+    return [&b] {
+      SendMessageW(b.Handle(), BM_CLICK, 0, 0);
+      Settle();
+    };
+  };
+  const auto key = [this](forms::TRadioButton& from, WPARAM k) {
+    return [this, &from, k] {
+      Focus(from);
+      PressKey(k);
+    };
+  };
+  const auto setCheck = [](forms::TRadioButton& b, WPARAM state) {
+    return [&b, state] { SendMessageW(b.Handle(), BM_SETCHECK, state, 0); };
+  };
+  struct Case {
+    const char* way;
+    forms::TRadioButton* start;  // the button checked first
+    std::function<void()> change;
+    bool firstChecked;
+    std::optional<bool> secondChecked;  // none: a raw BM_SETCHECK leaves it to the system
+  } cases[] = {
+      {"a click on the second", &first, click(second), false, true},
+      {"a click on the first", &second, click(first), true, false},
+      {"Right arrow", &first, key(first, VK_RIGHT), false, true},
+      {"Left arrow", &second, key(second, VK_LEFT), true, false},
+      {"Down arrow", &first, key(first, VK_DOWN), false, true},
+      {"Up arrow", &second, key(second, VK_UP), true, false},
+      {"SetChecked on the second", &first, [&] { second.SetChecked(true); }, false, true},
+      {"SetChecked on the first", &second, [&] { first.SetChecked(true); }, true, false},
+      {"BM_SETCHECK unchecks the first", &first, setCheck(first, BST_UNCHECKED), false, false},
+      {"BM_SETCHECK checks the first", &second, setCheck(first, BST_CHECKED), true, std::nullopt},
+  };
+  const auto shown = [](forms::TRadioButton& b) {
+    return SendMessageW(b.Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  };
+  for (const Case& c : cases) {
+    c.start->SetChecked(true);
+    Settle();
+    ASSERT_EQ(c.start == &first, first.Checked()) << c.way;
+    ASSERT_EQ(c.start == &second, second.Checked()) << c.way;
+    c.change();
+    EXPECT_EQ(c.firstChecked, first.Checked()) << c.way;
+    EXPECT_EQ(shown(first), first.Checked()) << c.way;
+    if (c.secondChecked) {
+      EXPECT_EQ(*c.secondChecked, second.Checked()) << c.way;
+    }
+    EXPECT_EQ(shown(second), second.Checked()) << c.way;
+  }
 }
 
 TEST_F(ControlsTest, RadioButtonsOfOneGroupAreExclusive) {

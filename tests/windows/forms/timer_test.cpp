@@ -1,10 +1,13 @@
 // TTimer: ticks at its interval through the message loop, stops when disabled, restarts on a
-// change, and merges ticks that come due while its handler runs.
+// change, merges ticks that come due while its handler runs, and drops a tick still queued from
+// before a stop or a restart.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -98,6 +101,71 @@ TEST_F(TimerTest, ModalLoopInsideTheHandlerDoesNotReenterIt) {
   ASSERT_TRUE(PumpUntil([&] { return ticks >= 3; }));
   timer.SetEnabled(false);
   EXPECT_EQ(deepest, 1);
+}
+
+// This thread's timer window: the message-only window of the layer's timer class (other programs
+// on the same Wine server have their own).
+HWND OwnTimerWindow() {
+  for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, L"FormsTimerWindow", nullptr); w;
+       w = FindWindowExW(HWND_MESSAGE, w, L"FormsTimerWindow", nullptr)) {
+    if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId()) {
+      return w;
+    }
+  }
+  return nullptr;
+}
+
+// Takes the next WM_TIMER of the timer's message-only window out of the queue, undispatched.
+std::optional<MSG> TakeQueuedTick(HWND window) {
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  MSG msg;
+  while (Clock::now() < deadline) {
+    if (PeekMessageW(&msg, window, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+      return msg;
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_TIMER);
+  }
+  return std::nullopt;
+}
+
+// A tick taken from the queue while the timer ran is put back after a change to the timer: as a
+// tick that was already queued when the change came, it must not reach OnTimer.
+TEST_F(TimerTest, TickQueuedBeforeAStopOrARestartDoesNotRun) {
+  struct Case {
+    const char* change;
+    std::function<void(forms::TTimer&)> apply;
+    bool runs;
+  } cases[] = {
+      {"none (the tick is the timer's own)", [](forms::TTimer&) {}, true},
+      {"SetEnabled(false)", [](forms::TTimer& t) { t.SetEnabled(false); }, false},
+      {"SetInterval(0)", [](forms::TTimer& t) { t.SetInterval(0); }, false},
+      {"SetEnabled(false) then SetEnabled(true)",
+       [](forms::TTimer& t) {
+         t.SetEnabled(false);
+         t.SetEnabled(true);
+       },
+       false},
+      {"SetInterval(5000)", [](forms::TTimer& t) { t.SetInterval(5000); }, false},
+  };
+  ASSERT_EQ(nullptr, OwnTimerWindow()) << "a timer window left from before";
+  for (const Case& c : cases) {
+    forms::TTimer timer;
+    int ticks = 0;
+    timer.OnTimer = [&] { ++ticks; };
+    timer.SetInterval(20);
+    HWND window = OwnTimerWindow();
+    ASSERT_NE(nullptr, window);
+    const std::optional<MSG> tick = TakeQueuedTick(window);
+    ASSERT_TRUE(tick.has_value()) << c.change;
+    c.apply(timer);
+    const int before = ticks;
+    ASSERT_TRUE(PostMessageW(tick->hwnd, WM_TIMER, tick->wParam, tick->lParam));
+    MSG msg;
+    while (PeekMessageW(&msg, window, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+      DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(c.runs ? before + 1 : before, ticks) << "after " << c.change;
+  }
 }
 
 }  // namespace

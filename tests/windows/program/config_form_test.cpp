@@ -1,5 +1,6 @@
-// The settings dialog in process: what it shows after loading Vintrell.ini, what "OK" writes,
-// what the ways of leaving it without saving write, and the error box of a failed write.
+// The settings dialog in process: what it shows after loading Vintrell.ini, its Tab order, what
+// "OK" writes, what the ways of leaving it without saving write, and the error box of a failed
+// write.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "SSUCfg.h"
@@ -101,6 +103,80 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"SizeHexadecimal", "[Config]\r\nSize=0x20\r\n", 50, 32, 25, true},
         LoadCase{"OtherSection", "[Other]\r\nVintrella=7\r\nSpeed=3\r\n", 50, 100, 25, true}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.Name); });
+
+// Tab from OK visits every control once in the dialog's order, the background group by its checked
+// button, and comes back to OK; Shift+Tab walks the same way back.
+struct TabCase {
+  const char* Name;
+  const char* Ini;
+  forms::TRadioButton TConfigForm::*Checked;
+};
+
+class ConfigFormTabTest : public ConfigFormTest, public ::testing::WithParamInterface<TabCase> {
+ protected:
+  // Shift held down for the thread, as the dialog keys read it (GetKeyState).
+  static void SetShift(bool down) {
+    BYTE keys[256];
+    ASSERT_TRUE(GetKeyboardState(keys));
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = down ? 0x80 : 0;
+    ASSERT_TRUE(SetKeyboardState(keys));
+  }
+
+  static std::string FocusName(const std::vector<std::pair<const char*, HWND>>& controls) {
+    HWND focus = GetFocus();
+    for (const auto& [name, window] : controls) {
+      if (window == focus) {
+        return name;
+      }
+    }
+    return "another window";
+  }
+};
+
+TEST_P(ConfigFormTabTest, WalksEveryControlInOrderAndBack) {
+  const TabCase& c = GetParam();
+  WriteSettingsText(c.Ini);
+  StartConfigurationMode();
+  ASSERT_NE(nullptr, ConfigForm);
+  ASSERT_TRUE((ConfigForm->*c.Checked).Checked());
+  TConfigForm& f = *ConfigForm;
+  const std::vector<std::pair<const char*, HWND>> order = {
+      {"OkBtn", f.OkBtn.Handle()},
+      {"CancelBtn", f.CancelBtn.Handle()},
+      {"TestBtn", f.TestBtn.Handle()},
+      {"VintrellaSpinEdit", f.VintrellaSpinEdit.Handle()},
+      {"SizeSpinEdit", f.SizeSpinEdit.Handle()},
+      {"SpeedTrackBar", f.SpeedTrackBar.Handle()},
+      {(ConfigForm->*c.Checked).Handle() == f.BlackScrRadioButton.Handle() ? "BlackScrRadioButton"
+                                                                           : "CurScrRadioButton",
+       (ConfigForm->*c.Checked).Handle()},
+  };
+  SetForegroundWindow(f.Handle());
+  f.OkBtn.SetFocus();
+  forms::Application.ProcessMessages();
+  ASSERT_EQ("OkBtn", FocusName(order));
+
+  for (std::size_t i = 1; i <= order.size(); ++i) {
+    PressKey(VK_TAB);
+    EXPECT_EQ(order[i % order.size()].first, FocusName(order)) << "Tab " << i;
+  }
+  SetShift(true);
+  for (std::size_t i = 1; i <= order.size(); ++i) {
+    PressKey(VK_TAB);
+    EXPECT_EQ(order[(order.size() - i) % order.size()].first, FocusName(order))
+        << "Shift+Tab " << i;
+  }
+  SetShift(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backgrounds, ConfigFormTabTest,
+                         ::testing::Values(TabCase{"Black", "[Config]\r\nBackground=1\r\n",
+                                                   &TConfigForm::BlackScrRadioButton},
+                                           TabCase{"CurrentScreen", "[Config]\r\nBackground=2\r\n",
+                                                   &TConfigForm::CurScrRadioButton}),
+                         [](const ::testing::TestParamInfo<TabCase>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 struct SaveCase {
   const char* Name;
