@@ -1,0 +1,53 @@
+// The module's C interface, which the page's script calls. A screen is the page's to delete.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "tick_scheduler.h"
+#include "web_screen.h"
+
+extern "C" {
+
+// A new screen of width x height device pixels; picture: RGBA bytes of that size, or null for
+// black. Null when the size is nothing or too large.
+EMSCRIPTEN_KEEPALIVE WebScreen* VintrellaScreenNew(int width, int height, int count, int size,
+                                                   int black, const std::uint8_t* picture) {
+  const ScreenSettings settings{.count = count, .size = size, .blackBackground = black != 0};
+  return WebScreen::Create(width, height, settings, black != 0 ? nullptr : picture).release();
+}
+
+EMSCRIPTEN_KEEPALIVE void VintrellaScreenDelete(WebScreen* screen) {
+  const std::unique_ptr<WebScreen> owned(screen);
+}
+
+// One tick; returns left, top, right, bottom of the part of the pixels it changed.
+EMSCRIPTEN_KEEPALIVE const std::int32_t* VintrellaScreenTick(WebScreen* screen) {
+  screen->Tick();
+  return screen->Changed().data();
+}
+
+// The whole screen as RGBA bytes, rows top-down; the same address for the screen's life.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* VintrellaScreenPixels(WebScreen* screen) {
+  return screen->Rgba();
+}
+
+// count, size, speed from their texts (null: missing), into out[0..2].
+EMSCRIPTEN_KEEPALIVE void VintrellaSettings(const char* count, const char* size, const char* speed,
+                                            std::int32_t* out) {
+  const WebSettings settings = ReadWebSettings(count, size, speed);
+  out[0] = settings.count;
+  out[1] = settings.size;
+  out[2] = settings.speed;
+}
+
+// Milliseconds between ticks at this speed, with the 10 ms floor of the system's timers.
+EMSCRIPTEN_KEEPALIVE int VintrellaTickInterval(int speed) {
+  return std::max(TickInterval(speed), 10);
+}
+
+// Whether this input ends the saver in full screen; input as WebInput; positions in device pixels.
+EMSCRIPTEN_KEEPALIVE int VintrellaEndsSaver(int input, int x, int y, int startX, int startY) {
+  return EndsSaver(static_cast<WebInput>(input), CursorPoint{x, y}, CursorPoint{startX, startY});
+}
+}

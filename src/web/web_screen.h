@@ -1,0 +1,55 @@
+// The page's saver screen: the core's screen at the canvas's device size, and beside it the
+// canvas's copy of what it shows as RGBA bytes, which the page hands to putImageData as they are.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "crystal_screen.h"
+#include "dismissal.h"
+#include "surface.h"
+
+// The largest canvas a screen is made for, in pixels (an 8K display is 33 million): its three
+// copies of the screen then stay well inside the 2 GB that the module may grow to.
+inline constexpr std::int64_t kMaxScreenPixels = 40'000'000;
+
+class WebScreen {
+ public:
+  // picture: width x height RGBA bytes, the user's picture already scaled to the canvas, or null
+  // for none (black). Empty for a size of nothing or above kMaxScreenPixels.
+  static std::unique_ptr<WebScreen> Create(int width, int height, const ScreenSettings& settings,
+                                           const std::uint8_t* picture);
+  // Of a size that Create accepts; picture: the scaled picture as a surface, or null.
+  WebScreen(int width, int height, const ScreenSettings& settings, const Surface* picture);
+  WebScreen(const WebScreen&) = delete;
+  WebScreen& operator=(const WebScreen&) = delete;
+
+  // One tick of the saver's timer; its changed rectangle is then in Changed() and in Rgba().
+  void Tick();
+  // left, top, right, bottom of what the last tick (or the start: the whole screen) changed.
+  const std::array<std::int32_t, 4>& Changed() const { return changed_; }
+  const std::uint8_t* Rgba() const { return rgba_.data(); }
+
+ private:
+  void CopyOut(const PixelRect& rect);
+
+  CrystalScreen screen_;
+  std::vector<std::uint8_t> rgba_;
+  std::array<std::int32_t, 4> changed_{};
+};
+
+// The page's settings from the text of its address or its fields: each entry read as the
+// settings file reads an integer (null: missing), then brought into range by the dialog's rules.
+struct WebSettings {
+  std::int32_t count;
+  std::int32_t size;
+  std::int32_t speed;
+};
+WebSettings ReadWebSettings(const char* count, const char* size, const char* speed);
+
+// The input the page sees in full screen, for the saver's dismissal rule.
+enum class WebInput : std::int32_t { Key = 0, Button = 1, PointerMove = 2 };
+bool EndsSaver(WebInput input, CursorPoint at, CursorPoint start);
