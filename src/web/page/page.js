@@ -51,6 +51,10 @@
     get fullScreen() {
       return fullScreen !== null;
     },
+    // Where the pointer was when full screen began, on the screen in device pixels, once known.
+    get pointerStart() {
+      return fullScreen && fullScreen.start;
+    },
     // Runs n ticks now, as the clock would.
     step(n) {
       for (let i = 0; i < n; ++i) {
