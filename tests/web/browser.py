@@ -37,9 +37,12 @@ def wait_for(condition, timeout, what):
 
 
 class Browser:
-    def __init__(self, extra_args=()):
+    """display: an X display to show the browser on (a window); without one, headless."""
+
+    def __init__(self, extra_args=(), display=None):
         self.profile = tempfile.mkdtemp(prefix="vintrella-chromium-")
-        args = [CHROMIUM, "--headless=new", f"--user-data-dir={self.profile}",
+        mode = [] if display else ["--headless=new"]
+        args = [CHROMIUM, *mode, f"--user-data-dir={self.profile}",
                 "--remote-debugging-port=0", "--no-first-run", "--no-default-browser-check",
                 "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--disable-default-apps", "--mute-audio",
@@ -49,8 +52,11 @@ class Browser:
             args.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
         args.append("about:blank")
         self.log = open(os.path.join(self.profile, "chromium.log"), "w")
+        env = dict(os.environ)
+        if display:
+            env["DISPLAY"] = display
         self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT,
-                                        start_new_session=True)
+                                        start_new_session=True, env=env)
         self.socket = None
         try:
             port_file = os.path.join(self.profile, "DevToolsActivePort")
@@ -108,6 +114,7 @@ class Browser:
             pass
 
     def new_page(self, width, height, scale=1, manual_ticks=False, offline=False):
+        """A new tab; width, height and scale emulate its screen (None: the window's own)."""
         target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
         session = self.send("Target.attachToTarget",
                             {"targetId": target, "flatten": True})["sessionId"]
@@ -157,7 +164,8 @@ class Page:
         self.requests = []
         for domain in ("Page", "Runtime", "Log", "Network", "DOM"):
             self.send(f"{domain}.enable")
-        self.resize(width, height, scale)
+        if width:
+            self.resize(width, height, scale)
         if manual_ticks:
             self.send("Page.addScriptToEvaluateOnNewDocument",
                       {"source": "window.vintrellaManualTicks = true;"})
