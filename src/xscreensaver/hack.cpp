@@ -14,7 +14,8 @@
 #include <optional>
 #include <utility>
 
-#include "input_rules.h"
+#include "crystal_screen.h"
+#include "dismissal.h"
 #include "surface.h"
 #include "tick_scheduler.h"
 #include "x_error_trap.h"
@@ -91,44 +92,35 @@ struct OutputWindow {
   int depth;
 };
 
-// The saver's screen on one window at one size: the image it draws into, the picture a wipe
-// puts back, and the live settings, which here are the command line's.
-class WindowScreen final : public TickHost {
+// The saver's screen on one window at one size: the image it draws into, over the picture a wipe
+// puts back, with the settings of the command line.
+class WindowScreen final {
  public:
   WindowScreen(const OutputWindow& target, int width, int height, const HackOptions& options,
                const Surface& desktop, XErrorTrap& trap)
       : window_(target.window),
         gc_(target.gc),
-        options_(options),
+        settings_{.count = options.count,
+                  .size = options.size,
+                  .sizeMinimum = kSizeMin,
+                  .blackBackground = options.blackBackground},
         image_(target.display, target.visual, target.depth, width, height, trap),
-        picture_(width, height) {
-    if (!options_.blackBackground) {
-      picture_.CopyFrom(desktop);
-    }
-    image_.Pixels().CopyFrom(picture_);
-  }
+        crystals_(image_.Pixels(), desktop, options.blackBackground) {}
 
-  void ShowAll() { Present(image_.Pixels().Bounds()); }
-  void Show(const PixelRect& rect) { Present(rect); }
+  void ShowAll() { Show(image_.Pixels().Bounds()); }
+  void Show(const PixelRect& rect) { image_.Put(window_, gc_, rect); }
+  void Tick() { Show(crystals_.Tick(settings_).changed); }
   bool Busy() const { return image_.Busy(); }
   bool TakeCompletion(const XEvent& event) { return image_.TakeCompletion(event); }
   int Width() { return image_.Pixels().Width(); }
   int Height() { return image_.Pixels().Height(); }
 
-  std::int32_t CrystalCount() override { return options_.count; }
-  std::int32_t CrystalSize() override { return options_.size; }
-  std::int32_t CrystalSizeMinimum() override { return kSizeMin; }
-  bool BlackBackground() override { return options_.blackBackground; }
-  Surface& Screen() override { return image_.Pixels(); }
-  const Surface& Picture() override { return picture_; }
-  void Present(const PixelRect& changed) override { image_.Put(window_, gc_, changed); }
-
  private:
   Window window_;
   GC gc_;
-  const HackOptions& options_;
+  TickSettings settings_;
   ImageBuffer image_;
-  Surface picture_;
+  CrystalScreen crystals_;
 };
 
 class Hack {
@@ -138,7 +130,7 @@ class Hack {
         trap_(trap),
         options_(options),
         stopFd_(stopFd),
-        interval_(TickInterval(options.speed)),
+        interval_(PacedTickInterval(options.speed)),
         root_(DefaultRootWindow(display)),
         deleteWindow_(XInternAtom(display, "WM_DELETE_WINDOW", False)),
         protocols_(XInternAtom(display, "WM_PROTOCOLS", False)) {}
@@ -180,7 +172,7 @@ class Hack {
   bool running_ = false;
   std::optional<int> exitStatus_;
   Clock::time_point nextTick_;
-  PointerPosition startPointer_{0, 0};
+  ScreenPoint startPointer_{0, 0};
 };
 
 Surface Hack::DesktopOfRoot() {
@@ -355,14 +347,21 @@ void Hack::Start() {
   running_ = true;
 }
 
+// The core's event for an input event of our own window; none for the others.
 std::optional<InputEvent> InputOf(const XEvent& event) {
   switch (event.type) {
     case KeyPress:
-      return InputEvent{InputKind::Key};
+      return InputEvent{.kind = InputKind::Key};
     case ButtonPress:
-      return InputEvent{InputKind::Button, event.xbutton.button};
+      // X's buttons: 1 left, 2 middle, 3 right; 4 and 5 the wheel, and side buttons above.
+      return InputEvent{.kind = InputKind::Button,
+                        .button = event.xbutton.button == Button1   ? MouseButton::Left
+                                  : event.xbutton.button == Button2 ? MouseButton::Middle
+                                  : event.xbutton.button == Button3 ? MouseButton::Right
+                                                                    : MouseButton::Other};
     case MotionNotify:
-      return InputEvent{InputKind::Pointer, 0, {event.xmotion.x_root, event.xmotion.y_root}};
+      return InputEvent{.kind = InputKind::PointerMove,
+                        .position = {event.xmotion.x_root, event.xmotion.y_root}};
     default:
       return std::nullopt;
   }
@@ -404,7 +403,8 @@ void Hack::Handle(const XEvent& event) {
       break;
     default:
       if (ownWindow_ && running_) {
-        if (const auto input = InputOf(event); input && EndsOwnWindow(*input, startPointer_)) {
+        if (const auto input = InputOf(event);
+            input && FilterDecision(*input, startPointer_) == InputAction::Dismiss) {
           exitStatus_ = 0;
         }
       }
@@ -482,7 +482,7 @@ int Hack::Run() {
     }
     const auto now = Clock::now();
     if (running_ && !screen_->Busy() && now >= nextTick_) {
-      RunTick(*screen_);
+      screen_->Tick();
       // Ticks that fell due while drawing merge into one; none are made up later.
       nextTick_ = std::max(nextTick_ + interval_, now);
       XFlush(display_);

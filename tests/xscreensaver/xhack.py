@@ -50,7 +50,7 @@ def wait_for(what, predicate, timeout, interval=0.02):
 
 
 def tick_seconds(speed):
-    return (1001 - 40 * speed) / 1000.0
+    return max(1001 - 40 * speed, 10) / 1000.0
 
 
 def gone(pid):
