@@ -1,7 +1,6 @@
 // The module's C interface, which the page's script calls. A screen is the page's to delete.
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
 #include <cstdint>
 
 #include "tick_scheduler.h"
@@ -13,7 +12,7 @@ extern "C" {
 // black. Null when the size is nothing or too large.
 EMSCRIPTEN_KEEPALIVE WebScreen* VintrellaScreenNew(int width, int height, int count, int size,
                                                    int black, const std::uint8_t* picture) {
-  const ScreenSettings settings{.count = count, .size = size, .blackBackground = black != 0};
+  const TickSettings settings{.count = count, .size = size, .blackBackground = black != 0};
   return WebScreen::Create(width, height, settings, black != 0 ? nullptr : picture).release();
 }
 
@@ -41,13 +40,13 @@ EMSCRIPTEN_KEEPALIVE void VintrellaSettings(const char* count, const char* size,
   out[2] = settings.speed;
 }
 
-// Milliseconds between ticks at this speed, with the 10 ms floor of the system's timers.
+// Milliseconds between ticks at this speed, as every host with a clock of its own paces them.
 EMSCRIPTEN_KEEPALIVE int VintrellaTickInterval(int speed) {
-  return std::max(TickInterval(speed), 10);
+  return PacedTickInterval(speed);
 }
 
 // Whether this input ends the saver in full screen; input as WebInput; positions in device pixels.
 EMSCRIPTEN_KEEPALIVE int VintrellaEndsSaver(int input, int x, int y, int startX, int startY) {
-  return EndsSaver(static_cast<WebInput>(input), CursorPoint{x, y}, CursorPoint{startX, startY});
+  return EndsSaver(static_cast<WebInput>(input), ScreenPoint{x, y}, ScreenPoint{startX, startY});
 }
 }

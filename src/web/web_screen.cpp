@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "dismissal.h"
 #include "int_text.h"
@@ -31,31 +32,32 @@ std::optional<std::int32_t> EntryValue(const char* text) {
 
 }  // namespace
 
-std::unique_ptr<WebScreen> WebScreen::Create(int width, int height, const ScreenSettings& settings,
+std::unique_ptr<WebScreen> WebScreen::Create(int width, int height, const TickSettings& settings,
                                              const std::uint8_t* picture) {
   if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > kMaxScreenPixels) {
     return nullptr;
   }
-  if (picture == nullptr) {
-    return std::make_unique<WebScreen>(width, height, settings, nullptr);
-  }
-  const Surface scaled = PictureFromRgba(picture, width, height);
-  return std::make_unique<WebScreen>(width, height, settings, &scaled);
+  return std::make_unique<WebScreen>(
+      width, height, settings,
+      picture != nullptr ? PictureFromRgba(picture, width, height) : Surface(0, 0));
 }
 
-WebScreen::WebScreen(int width, int height, const ScreenSettings& settings, const Surface* picture)
-    : screen_(width, height, settings, picture),
+WebScreen::WebScreen(int width, int height, const TickSettings& settings, Surface picture)
+    : settings_(settings),
+      pixels_(width, height),
+      picture_(std::move(picture)),
+      screen_(pixels_, picture_, settings.blackBackground),
       rgba_(static_cast<std::size_t>(width) * height * 4) {
-  CopyOut(screen_.Shown().Bounds());
+  CopyOut(pixels_.Bounds());
 }
 
 void WebScreen::Tick() {
-  CopyOut(screen_.Tick());
+  CopyOut(screen_.Tick(settings_).changed);
 }
 
 // The canvas's bytes are R, G, B, A; the surface's pixels 0x00RRGGBB.
 void WebScreen::CopyOut(const PixelRect& rect) {
-  const Surface& shown = screen_.Shown();
+  const Surface& shown = pixels_;
   const PixelRect clipped{std::max(rect.left, 0), std::max(rect.top, 0),
                           std::min(rect.right, shown.Width()),
                           std::min(rect.bottom, shown.Height())};
@@ -83,19 +85,19 @@ WebSettings ReadWebSettings(const char* count, const char* size, const char* spe
           LoadedSpeed(EntryValue(speed))};
 }
 
-bool EndsSaver(WebInput input, CursorPoint at, CursorPoint start) {
+bool EndsSaver(WebInput input, ScreenPoint at, ScreenPoint start) {
+  InputEvent event{.kind = InputKind::Key};
   switch (input) {
     case WebInput::Key:
-      return FilterDecision(kWmKeyDown, 0, 0, start) == FilterAction::Dismiss;
+      break;
     case WebInput::Button:
-      return FilterDecision(kWmLButtonDown, 0, 0, start) == FilterAction::Dismiss;
-    case WebInput::PointerMove: {
-      // The move's position as a mouse message carries it: x in the low 16 bits, y in the high.
-      const auto position =
-          static_cast<std::intptr_t>((static_cast<std::uint32_t>(at.x) & 0xFFFFu) |
-                                     ((static_cast<std::uint32_t>(at.y) & 0xFFFFu) << 16));
-      return FilterDecision(kWmMouseMove, 0, position, start) == FilterAction::Dismiss;
-    }
+      event = {.kind = InputKind::Button, .button = MouseButton::Left};
+      break;
+    case WebInput::PointerMove:
+      event = {.kind = InputKind::PointerMove, .position = at};
+      break;
+    default:
+      return false;
   }
-  return false;
+  return FilterDecision(event, start) == InputAction::Dismiss;
 }

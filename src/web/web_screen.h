@@ -1,16 +1,17 @@
-// The page's saver screen: the core's screen at the canvas's device size, and beside it the
-// canvas's copy of what it shows as RGBA bytes, which the page hands to putImageData as they are.
+// The page's saver screen: the core's screen over pixels of the canvas's device size, and beside
+// them the canvas's copy of what it shows as RGBA bytes, which the page hands to putImageData as
+// they are.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "crystal_screen.h"
 #include "dismissal.h"
 #include "surface.h"
+#include "tick_scheduler.h"
 
 // The largest canvas a screen is made for, in pixels (an 8K display is 33 million): its three
 // copies of the screen then stay well inside the 2 GB that the module may grow to.
@@ -20,10 +21,10 @@ class WebScreen {
  public:
   // picture: width x height RGBA bytes, the user's picture already scaled to the canvas, or null
   // for none (black). Empty for a size of nothing or above kMaxScreenPixels.
-  static std::unique_ptr<WebScreen> Create(int width, int height, const ScreenSettings& settings,
+  static std::unique_ptr<WebScreen> Create(int width, int height, const TickSettings& settings,
                                            const std::uint8_t* picture);
-  // Of a size that Create accepts; picture: the scaled picture as a surface, or null.
-  WebScreen(int width, int height, const ScreenSettings& settings, const Surface* picture);
+  // Of a size that Create accepts; picture: the scaled picture as a surface, or empty.
+  WebScreen(int width, int height, const TickSettings& settings, Surface picture);
   WebScreen(const WebScreen&) = delete;
   WebScreen& operator=(const WebScreen&) = delete;
 
@@ -36,6 +37,9 @@ class WebScreen {
  private:
   void CopyOut(const PixelRect& rect);
 
+  TickSettings settings_;
+  Surface pixels_;
+  Surface picture_;
   CrystalScreen screen_;
   std::vector<std::uint8_t> rgba_;
   std::array<std::int32_t, 4> changed_{};
@@ -52,4 +56,4 @@ WebSettings ReadWebSettings(const char* count, const char* size, const char* spe
 
 // The input the page sees in full screen, for the saver's dismissal rule.
 enum class WebInput : std::int32_t { Key = 0, Button = 1, PointerMove = 2 };
-bool EndsSaver(WebInput input, CursorPoint at, CursorPoint start);
+bool EndsSaver(WebInput input, ScreenPoint at, ScreenPoint start);
