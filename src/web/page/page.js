@@ -174,8 +174,17 @@
         core.HEAPU8.set(pixels, pictureBytes);
       }
     }
-    screen = core._VintrellaScreenNew(width, height, settings.count, settings.size,
-                                      settings.black ? 1 : 0, pictureBytes);
+    try {
+      screen = core._VintrellaScreenNew(width, height, settings.count, settings.size,
+                                        settings.black ? 1 : 0, pictureBytes);
+    } catch {
+      // The module ends itself when its memory cannot grow; nothing of it can run after that.
+      core = null;
+      screen = 0;
+      say(`Не хватает памяти для экрана ${width} × ${height}`,
+          `Not enough memory for a screen of ${width} × ${height}`);
+      return;
+    }
     if (pictureBytes) {
       core._free(pictureBytes);
     }
@@ -225,7 +234,13 @@
       return;
     }
     due = performance.now() + core._VintrellaTickInterval(settings.speed);
-    timer = setTimeout(onTimer, due - performance.now());
+    timer = setTimeout(onTimer, untilDue());
+  }
+
+  // Whole milliseconds, rounded up: a timer set for a fraction less may fire before the tick is
+  // due, and the second timer it then needs comes a few milliseconds late.
+  function untilDue() {
+    return Math.max(0, Math.ceil(due - performance.now()));
   }
 
   function stopClock() {
@@ -239,12 +254,12 @@
     timer = 0;
     const now = performance.now();
     if (now < due) {
-      timer = setTimeout(onTimer, due - now);
+      timer = setTimeout(onTimer, untilDue());
       return;
     }
     tick(now);
     due = now + core._VintrellaTickInterval(settings.speed);
-    timer = setTimeout(onTimer, Math.max(0, due - performance.now()));
+    timer = setTimeout(onTimer, untilDue());
   }
 
   async function loadPicture(file) {
@@ -416,10 +431,12 @@
   }
   watchRatio();
 
-  hook.ready = VintrellaModule().then((module) => {
-    core = module;
-    fragmentSettings();
-    showSettings();
-    newScreen();
-  });
+  hook.ready = VintrellaModule().then(
+    (module) => {
+      core = module;
+      fragmentSettings();
+      showSettings();
+      newScreen();
+    },
+    () => say("Модуль заставки не запустился", "The saver's module did not start"));
 })();
