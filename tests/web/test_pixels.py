@@ -3,6 +3,7 @@
 vintrella-render's screen for that tick at the canvas's device size: at 640 x 480 and at odd
 sizes, at device scale factors 1 and 2, through wipes, and over a picture."""
 
+import base64
 import os
 import subprocess
 import tempfile
@@ -54,7 +55,7 @@ def check(browser, args, tmp, name, css_w, css_h, scale, count, size, ticks, pic
             raise Failure(f"{name}: a chosen picture did not make the background the picture")
         url = page.evaluate("vintrella.pictureDataUrl()")
         scaled = os.path.join(tmp, f"{name}-scaled.png")
-        w, h, rgba = read_png(__import__("base64").b64decode(url.split(",", 1)[1]))
+        w, h, rgba = read_png(base64.b64decode(url.split(",", 1)[1]))
         if (w, h) != (width, height):
             raise Failure(f"{name}: the scaled picture is {w} x {h}")
         write_png(scaled, w, h, rgba)
