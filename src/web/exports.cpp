@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include <iterator>
+
+#include "setting_table.h"
 #include "tick_scheduler.h"
 #include "web_screen.h"
 
@@ -38,6 +41,19 @@ EMSCRIPTEN_KEEPALIVE void VintrellaSettings(const char* count, const char* size,
   out[0] = settings.count;
   out[1] = settings.size;
   out[2] = settings.speed;
+}
+
+// The number settings as the core states them: for 0 the count, 1 the size, 2 the speed, its
+// least, greatest and default value into out[0..2]; 0 for any other index.
+EMSCRIPTEN_KEEPALIVE int VintrellaNumberSetting(int index, std::int32_t* out) {
+  if (index < 0 || index >= static_cast<int>(std::size(kNumberSettings))) {
+    return 0;
+  }
+  const NumberSetting& setting = kNumberSettings[index];
+  out[0] = setting.min;
+  out[1] = setting.max;
+  out[2] = setting.fallback;
+  return 1;
 }
 
 // Milliseconds between ticks at this speed, as every host with a clock of its own paces them.

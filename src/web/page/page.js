@@ -27,7 +27,8 @@
   let screen = 0;
   let image = null;
   let size = null; // the canvas's device pixels, {width, height}
-  const settings = { count: 50, size: 100, speed: 25, black: true, saverLook: false };
+  // Until the module tells them: its defaults, read from the address when it starts.
+  const settings = { count: 0, size: 0, speed: 0, black: true, saverLook: false };
   let picture = null; // the user's picture, as decoded
   let scaledPicture = null; // that picture scaled to cover the current screen
   let timer = 0;
@@ -102,6 +103,22 @@
         core._VintrellaSettings(count, sizeValue, speed, out));
       const [count, sizeValue, speed] = core.HEAP32.subarray(out >> 2, (out >> 2) + 3);
       return { count, size: sizeValue, speed };
+    } finally {
+      core._free(out);
+    }
+  }
+
+  // Each number field's range from the core's table of settings.
+  function setRanges() {
+    const out = core._malloc(12);
+    try {
+      ["count", "size", "speed"].forEach((name, index) => {
+        if (core._VintrellaNumberSetting(index, out)) {
+          const [min, max] = core.HEAP32.subarray(out >> 2, (out >> 2) + 2);
+          fields[name].min = min;
+          fields[name].max = max;
+        }
+      });
     } finally {
       core._free(out);
     }
@@ -434,6 +451,7 @@
   hook.ready = VintrellaModule().then(
     (module) => {
       core = module;
+      setRanges();
       fragmentSettings();
       showSettings();
       newScreen();
