@@ -10,15 +10,21 @@ import tempfile
 
 from browser import Browser, Failure, arguments, page_url, read_png, run, wait_for, write_png
 
-# CSS size, device scale factor, count, size, ticks, picture: the device size is CSS x scale;
-# a count of 2 or 3 wipes within the ticks checked.
+# CSS size, device scale factor, count, size, ticks, picture: the device size is CSS x scale,
+# rounded; a count of 2 or 3 wipes within the ticks checked.
 SCENARIOS = [
     ("640x480", 640, 480, 1, 3, 100, 9, False),
     ("odd", 333, 247, 1, 2, 60, 7, False),
     ("scale2", 161, 121, 2, 50, 250, 4, False),
     ("scale2-wipes", 320, 241, 2, 2, 100, 7, False),
+    ("scale1.5", 333, 247, 1.5, 3, 80, 5, False),
     ("picture", 640, 480, 1, 2, 100, 7, True),
 ]
+
+
+def device(css, scale):
+    """Device pixels as the page counts them: halves up, as Math.round has it."""
+    return int(css * scale + 0.5)
 
 
 def test_picture(path):
@@ -38,7 +44,7 @@ def differing_pixels(a, b):
 def check(browser, args, tmp, name, css_w, css_h, scale, count, size, ticks, picture):
     page = browser.new_page(css_w, css_h, scale, manual_ticks=True)
     page.open(page_url(args.page, f"count={count}&size={size}"))
-    width, height = css_w * scale, css_h * scale
+    width, height = device(css_w, scale), device(css_h, scale)
     shown = page.evaluate("vintrella.size")
     if shown != {"width": width, "height": height}:
         raise Failure(f"{name}: the canvas is {shown}, not {width} x {height} device pixels")
@@ -86,8 +92,8 @@ def main():
     with tempfile.TemporaryDirectory() as tmp, Browser() as browser:
         for scenario in SCENARIOS:
             check(browser, args, tmp, *scenario)
-            print(f"{scenario[0]}: {scenario[1] * scenario[3]} x {scenario[2] * scenario[3]}, "
-                  f"ticks 0..{scenario[6]} match")
+            print(f"{scenario[0]}: {device(scenario[1], scenario[3])} x "
+                  f"{device(scenario[2], scenario[3])}, ticks 0..{scenario[6]} match")
 
 
 if __name__ == "__main__":
