@@ -61,8 +61,12 @@ EMSCRIPTEN_KEEPALIVE int VintrellaTickInterval(int speed) {
   return PacedTickInterval(speed);
 }
 
-// Whether this input ends the saver in full screen; input as WebInput; positions in device pixels.
-EMSCRIPTEN_KEEPALIVE int VintrellaEndsSaver(int input, int x, int y, int startX, int startY) {
-  return EndsSaver(static_cast<WebInput>(input), ScreenPoint{x, y}, ScreenPoint{startX, startY});
+// Whether this input ends the saver in full screen: kind as WebInputKind, button as the DOM numbers
+// it, positions on the screen in device pixels.
+EMSCRIPTEN_KEEPALIVE int VintrellaEndsSaver(int kind, int button, int x, int y, int startX,
+                                            int startY) {
+  const WebInput input{
+      .kind = static_cast<WebInputKind>(kind), .button = button, .at = ScreenPoint{x, y}};
+  return EndsSaver(input, ScreenPoint{startX, startY});
 }
 }

@@ -85,16 +85,20 @@ WebSettings ReadWebSettings(const char* count, const char* size, const char* spe
           LoadedSpeed(EntryValue(speed))};
 }
 
-bool EndsSaver(WebInput input, ScreenPoint at, ScreenPoint start) {
+bool EndsSaver(const WebInput& input, ScreenPoint start) {
   InputEvent event{.kind = InputKind::Key};
-  switch (input) {
-    case WebInput::Key:
+  switch (input.kind) {
+    case WebInputKind::Key:
       break;
-    case WebInput::Button:
-      event = {.kind = InputKind::Button, .button = MouseButton::Left};
+    case WebInputKind::Button:
+      event = {.kind = InputKind::Button,
+               .button = input.button == 0   ? MouseButton::Left
+                         : input.button == 1 ? MouseButton::Middle
+                         : input.button == 2 ? MouseButton::Right
+                                             : MouseButton::Other};
       break;
-    case WebInput::PointerMove:
-      event = {.kind = InputKind::PointerMove, .position = at};
+    case WebInputKind::PointerMove:
+      event = {.kind = InputKind::PointerMove, .position = input.at};
       break;
     default:
       return false;

@@ -54,6 +54,11 @@ struct WebSettings {
 };
 WebSettings ReadWebSettings(const char* count, const char* size, const char* speed);
 
-// The input the page sees in full screen, for the saver's dismissal rule.
-enum class WebInput : std::int32_t { Key = 0, Button = 1, PointerMove = 2 };
-bool EndsSaver(WebInput input, ScreenPoint at, ScreenPoint start);
+// The input the page sees in full screen, as the browser gives it, for the saver's dismissal rule.
+enum class WebInputKind : std::int32_t { Key = 0, Button = 1, PointerMove = 2 };
+struct WebInput {
+  WebInputKind kind;
+  std::int32_t button = 0;  // Button: the DOM's number, 0 main (or a touch), 1 middle, 2 right
+  ScreenPoint at{};         // PointerMove: on the screen, in device pixels
+};
+bool EndsSaver(const WebInput& input, ScreenPoint start);

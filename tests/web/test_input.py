@@ -2,7 +2,7 @@
 """Full screen and the saver's dismissal rule: the key F or the "Тест..." button enters full
 screen with the panel and the cursor hidden; then a key, a mouse button, a touch, or a pointer
 move of more than 5 device pixels from where full screen began ends it; a move of 5 does not, nor
-does the wheel."""
+does the wheel or a side button."""
 
 import time
 
@@ -22,6 +22,7 @@ CASES = [
     ("left button", 1, "key", ("button", "left"), True),
     ("right button", 1, "key", ("button", "right"), True),
     ("middle button", 1, "button", ("button", "middle"), True),
+    ("back button", 1, "key", ("button", "back"), False),
     ("wheel", 1, "key", ("wheel",), False),
     ("touch", 1, "key", ("touch",), True),
     ("after entering by the button", 1, "button", ("move", 4, 4), False),
@@ -69,7 +70,7 @@ def act(page, action, start):
     elif kind == "key":
         page.key("a", "KeyA", 65)
     elif kind == "button":
-        buttons = {"left": 1, "right": 2, "middle": 4}[action[1]]
+        buttons = {"left": 1, "right": 2, "middle": 4, "back": 8}[action[1]]
         page.mouse("mousePressed", x, y, action[1], buttons)
         page.mouse("mouseReleased", x, y, action[1], 0)
     elif kind == "wheel":

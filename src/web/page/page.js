@@ -15,7 +15,7 @@
   };
   const messageLine = document.getElementById("message");
 
-  // The input kinds of VintrellaEndsSaver.
+  // The input kinds of VintrellaEndsSaver (WebInputKind).
   const kInputKey = 0;
   const kInputButton = 1;
   const kInputPointerMove = 2;
@@ -335,9 +335,9 @@
     }
   }
 
-  function endsSaver(input, at) {
+  function endsSaver(kind, at, button = 0) {
     const start = fullScreen.start || at;
-    return core._VintrellaEndsSaver(input, at.x, at.y, start.x, start.y) !== 0;
+    return core._VintrellaEndsSaver(kind, button, at.x, at.y, start.x, start.y) !== 0;
   }
 
   document.addEventListener("fullscreenchange", () => {
@@ -358,17 +358,26 @@
     }
   });
 
-  // A mouse button or a touch ends the saver; the button's release, which may follow the press
-  // that entered full screen, does not.
+  // The left, middle or right mouse button, or a touch, ends the saver (a side button does not);
+  // the release of the button that entered full screen does not.
   document.addEventListener("pointerdown", (event) => {
     lastPointer = pointerAt(event);
     if (fullScreen) {
       event.preventDefault();
-      if (endsSaver(kInputButton, lastPointer)) {
+      if (endsSaver(kInputButton, lastPointer, event.button)) {
         endFullScreen();
       }
     }
   });
+
+  // The side buttons, which the saver ignores, would take the browser back or forward.
+  for (const type of ["pointerup", "mouseup"]) {
+    document.addEventListener(type, (event) => {
+      if (fullScreen && event.button > 2) {
+        event.preventDefault();
+      }
+    });
+  }
 
   document.addEventListener("contextmenu", (event) => {
     if (fullScreen) {
