@@ -8,6 +8,15 @@
 #include <cstdint>
 #include <limits>
 
+// A value's bits as another type of the same size, as std::bit_cast, which not every standard
+// library the core is built with has (Emscripten's libc++ 13 lacks it); GCC and Clang both have
+// the builtin beneath it.
+template <typename To, typename From>
+constexpr To BitCast(const From& from) {
+  static_assert(sizeof(To) == sizeof(From));
+  return __builtin_bit_cast(To, from);
+}
+
 // (-1)^negative * significand * 2^exponent. The significand's top bit is set, or the significand
 // is 0 and the value is a zero of either sign, as the x87's. The exponent is not bounded the way
 // the 80-bit format's is: nothing the core computes comes near either end of that format's range.
