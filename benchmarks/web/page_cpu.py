@@ -2,7 +2,8 @@
 """CPU of the page in Chromium: every process of the browser, plus the X server it shows on,
 over a span at the default settings, the browser in kiosk mode on a private 1920 x 1080 Xvfb, as
 a share of one core, and which of the browser's processes spends it; then, for the browser's own
-share, a reference page that changes one pixel of a full-window canvas at the same pace.
+share, a reference page that changes one pixel of a full-window canvas at the same pace; and the
+page's own time for one tick (the core in WebAssembly and putImageData), stepped in a loop.
 
     page_cpu.py --page build/web/vintrella.html [--seconds 20] [--screen 1920x1080x24]
                 [--speed 25 ...]"""
@@ -130,6 +131,17 @@ def measure(page_path, screen, speed, seconds, tmp):
         os.kill(server, 15)
 
 
+def tick_cost(page_path, width, height, ticks):
+    """Milliseconds per tick, ticks stepped one after another at the defaults, headless."""
+    with Browser() as browser:
+        page = browser.new_page(width, height, manual_ticks=True)
+        page.open(page_url(page_path))
+        cost = page.evaluate(f"""(() => {{ const start = performance.now();
+            vintrella.step({ticks}); return (performance.now() - start) / {ticks}; }})()""")
+        page.check_no_errors()
+        return cost
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--page", required=True)
@@ -146,6 +158,11 @@ def main():
             f.write(REFERENCE_PAGE)
         report("reference, one pixel every 10 ms",
                *measure(reference, args.screen, 25, args.seconds, tmp))
+    width, height = (int(n) for n in args.screen.split("x")[:2])
+    ticks = 300
+    cost = tick_cost(os.path.abspath(args.page), width, height, ticks)
+    print(f"one tick, WebAssembly and putImageData: {cost:.3f} ms (mean of {ticks} at the "
+          f"defaults, {width} x {height}), {cost * 100 / 10:.2f} % of a core at one every 10 ms")
 
 
 if __name__ == "__main__":
