@@ -6,15 +6,20 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
-// A value's bits as another type of the same size, as std::bit_cast, which not every standard
-// library the core is built with has (Emscripten's libc++ 13 lacks it); GCC and Clang both have
-// the builtin beneath it.
-template <typename To, typename From>
-constexpr To BitCast(const From& from) {
-  static_assert(sizeof(To) == sizeof(From));
-  return __builtin_bit_cast(To, from);
+// A double's 64 bits and back (std::bit_cast is not in every standard library the core builds
+// with).
+inline std::uint64_t DoubleBits(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+inline double DoubleFromBits(std::uint64_t bits) {
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
 }
 
 // (-1)^negative * significand * 2^exponent. The significand's top bit is set, or the significand

@@ -1,6 +1,5 @@
 #include "sine_model.h"
 
-#include <bit>
 #include <cassert>
 #include <utility>
 
@@ -105,7 +104,7 @@ FixedSinCos SeriesSinCos(const Wide& r) {
 }  // namespace
 
 ExtendedSinCos ModelledSinCos(double radians) {
-  const auto bits = BitCast<std::uint64_t>(radians);
+  const auto bits = DoubleBits(radians);
   const bool negative = (bits >> 63) != 0;
   const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
   // |radians| as fixed point, exactly for every angle of at least 2^-60.
