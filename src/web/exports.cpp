@@ -2,20 +2,21 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
-
 #include <iterator>
 
 #include "setting_table.h"
+#include "settings_rules.h"
 #include "tick_scheduler.h"
 #include "web_screen.h"
 
 extern "C" {
 
-// A new screen of width x height device pixels; picture: RGBA bytes of that size, or null for
-// black. Null when the size is nothing or too large.
+// A new screen of width x height device pixels, count and size brought into range; picture: RGBA
+// bytes of that size, or null for black. Null when the size is nothing or too large.
 EMSCRIPTEN_KEEPALIVE WebScreen* VintrellaScreenNew(int width, int height, int count, int size,
                                                    int black, const std::uint8_t* picture) {
-  const TickSettings settings{.count = count, .size = size, .blackBackground = black != 0};
+  const TickSettings settings{
+      .count = LoadedCount(count), .size = LoadedSize(size), .blackBackground = black != 0};
   return WebScreen::Create(width, height, settings, black != 0 ? nullptr : picture).release();
 }
 
