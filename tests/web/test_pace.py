@@ -19,8 +19,8 @@ def gaps(page, count):
 def check_speed(browser, args, speed, ticks, interval):
     page = browser.new_page(640, 480)
     page.open(page_url(args.page, f"speed={speed}"))
-    wait_for(lambda: page.evaluate("vintrella.ticks") >= ticks, ticks * (interval + LATE) / 1000 + 10,
-             f"{ticks} ticks at speed {speed}")
+    wait_for(lambda: page.evaluate("vintrella.ticks") >= ticks,
+             ticks * (interval + LATE) / 1000 + 10, f"{ticks} ticks at speed {speed}")
     seen = gaps(page, ticks)
     if min(seen) < interval:
         raise Failure(f"speed {speed}: ticks {min(seen):.2f} ms apart, closer than {interval} ms")

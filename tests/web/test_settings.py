@@ -16,7 +16,7 @@ LABELS = ["Число снежинок (1-500)", "Размер снежинок 
 # control: min, max, default
 CONTROLS = {"count": ("1", "500", "50"), "size": ("5", "250", "100"), "speed": ("1", "25", "25")}
 
-# fragment: count, size, speed, and whether the panel is hidden
+# fragment: count, size, speed, and whether the panel and the pointer are hidden
 FRAGMENTS = [
     ("", 50, 100, 25, False),
     ("count=999&size=1&speed=0", 500, 5, 25, False),
@@ -34,7 +34,8 @@ def shown(page):
         const s = vintrella.settings;
         const f = (id) => document.getElementById(id);
         return [s.count, s.size, s.speed, +f('count').value, +f('size').value, +f('speed').value,
-                getComputedStyle(f('panel')).display === 'none'];
+                getComputedStyle(f('panel')).display === 'none',
+                getComputedStyle(f('screen')).cursor === 'none'];
     })()""")
 
 
@@ -67,10 +68,10 @@ def check_fragments(browser, args):
         page.send("Page.navigate", {"url": "about:blank"})
         wait_for(lambda: page.evaluate("location.href") == "about:blank", 30, "a blank page")
         page.open(page_url(args.page, fragment))
-        want = [count, size, speed, count, size, speed, hidden]
+        want = [count, size, speed, count, size, speed, hidden, hidden]
         if shown(page) != want:
-            raise Failure(f"#{fragment}: settings, fields, panel hidden are {shown(page)}, "
-                          f"not {want}")
+            raise Failure(f"#{fragment}: settings, fields, hidden panel and pointer are "
+                          f"{shown(page)}, not {want}")
     print(f"{len(FRAGMENTS)} fragments read by the dialog's rules")
     page.check_no_errors()
     page.close()
