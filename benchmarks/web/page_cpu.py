@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""CPU of the page in Chromium: every process of the browser, plus the X server it shows on,
+over a span at the default settings, the browser in kiosk mode on a private 1920 x 1080 Xvfb, as
+a share of one core, and which of the browser's processes spends it; then, for the browser's own
+share, a reference page that changes one pixel of a full-window canvas at the same pace; and the
+page's own time for one tick (the core in WebAssembly and putImageData), stepped in a loop.
+
+    page_cpu.py --page build/web/vintrella.html [--seconds 20] [--screen 1920x1080x24]
+                [--speed 25 ...]"""
+
+import argparse
+import collections
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(REPO, "tests", "web"))
+from browser import Browser, page_url, wait_for  # noqa: E402
+
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+# What any page costs that shows a change of its full-window canvas every 10 ms.
+REFERENCE_PAGE = """<!DOCTYPE html><html><body style="margin:0; overflow:hidden">
+<canvas id="screen" style="position:fixed; inset:0; width:100%; height:100%"></canvas><script>
+const canvas = document.getElementById("screen");
+canvas.width = innerWidth; canvas.height = innerHeight;
+const context = canvas.getContext("2d", { alpha: false });
+const dot = context.createImageData(1, 1);
+window.vintrella = { ticks: 0, screens: 1, size: { width: canvas.width, height: canvas.height } };
+function tick() {
+  dot.data.set([vintrella.ticks & 255, 255, 255, 255]);
+  context.putImageData(dot, vintrella.ticks % canvas.width, 0);
+  ++vintrella.ticks;
+  setTimeout(tick, 10);
+}
+setTimeout(tick, 10);
+</script></body></html>
+"""
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime + stime
+
+
+def kind(pid):
+    """The browser's name for a process: browser, renderer, gpu-process, utility, zygote..."""
+    with open(f"/proc/{pid}/cmdline", "rb") as f:
+        args = f.read().replace(b"\0", b" ").split()  # children rewrite theirs as one line
+    for arg in args:
+        if arg.startswith(b"--type="):
+            return arg[7:].decode()
+    return "browser"
+
+
+def descendants(root):
+    children = collections.defaultdict(list)
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                continue
+            children[parent].append(int(entry))
+    found, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        found.append(pid)
+        todo.extend(children[pid])
+    return found
+
+
+def sample(pids):
+    times = {}
+    for pid in pids:
+        try:
+            times[pid] = (kind(pid), cpu_seconds(pid))
+        except OSError:
+            pass  # ended meanwhile
+    return times
+
+
+def report(what, size, ticks, span, by_kind, server):
+    total = sum(by_kind.values()) / span
+    print(f"{what}: canvas {size['width']} x {size['height']}, {ticks} ticks in {span:.1f} s; "
+          f"Chromium {100 * total:.2f} % + Xvfb {100 * server:.2f} % = "
+          f"{100 * (total + server):.2f} % of one core")
+    for name, used in by_kind.most_common():
+        if used > 0:
+            print(f"    {name:>20} {100 * used / span:6.2f} %")
+    sys.stdout.flush()
+
+
+def measure(page_path, screen, speed, seconds, tmp):
+    server_dir = os.path.join(tmp, f"xvfb-{speed}")
+    subprocess.run([os.path.join(REPO, "scripts", "xvfb-start"), server_dir, screen], check=True)
+    with open(os.path.join(server_dir, "xvfb.pid")) as f:
+        server = int(f.read())
+    with open(os.path.join(server_dir, "display")) as f:
+        display = f.read().strip()
+    width, height = screen.split("x")[:2]
+    try:
+        with Browser(["--kiosk", f"--window-size={width},{height}", "--window-position=0,0"],
+                     display=display) as browser:
+            # The kiosk window comes out one pixel short of the screen each way; the tab's own
+            # screen is made the whole of it.
+            page = browser.new_page(int(width), int(height))
+            page.open(page_url(page_path, f"speed={speed}"))
+            size = page.evaluate("vintrella.size")
+            time.sleep(1)  # past the start: the module, the first screen
+            start = time.monotonic()
+            ticks_before = page.evaluate("vintrella.ticks")
+            before = sample(descendants(browser.process.pid))
+            server_before = cpu_seconds(server)
+            time.sleep(seconds)
+            after = sample(descendants(browser.process.pid))
+            server_after = cpu_seconds(server)
+            ticks = page.evaluate("vintrella.ticks") - ticks_before
+            span = time.monotonic() - start
+            page.check_no_errors()
+        by_kind = collections.Counter()
+        for pid, (name, used) in after.items():
+            by_kind[name] += used - before.get(pid, (name, 0.0))[1]
+        return size, ticks, span, by_kind, (server_after - server_before) / span
+    finally:
+        os.kill(server, 15)
+
+
+def tick_cost(page_path, width, height, ticks):
+    """Milliseconds per tick, ticks stepped one after another at the defaults, headless."""
+    with Browser() as browser:
+        page = browser.new_page(width, height, manual_ticks=True)
+        page.open(page_url(page_path))
+        cost = page.evaluate(f"""(() => {{ const start = performance.now();
+            vintrella.step({ticks}); return (performance.now() - start) / {ticks}; }})()""")
+        page.check_no_errors()
+        return cost
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--seconds", type=float, default=20)
+    parser.add_argument("--screen", default="1920x1080x24")
+    parser.add_argument("--speed", type=int, nargs="+", default=[25])
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as tmp:
+        for speed in args.speed:
+            report(f"speed {speed}",
+                   *measure(os.path.abspath(args.page), args.screen, speed, args.seconds, tmp))
+        reference = os.path.join(tmp, "reference.html")
+        with open(reference, "w") as f:
+            f.write(REFERENCE_PAGE)
+        report("reference, one pixel every 10 ms",
+               *measure(reference, args.screen, 25, args.seconds, tmp))
+    width, height = (int(n) for n in args.screen.split("x")[:2])
+    ticks = 300
+    cost = tick_cost(os.path.abspath(args.page), width, height, ticks)
+    print(f"one tick, WebAssembly and putImageData: {cost:.3f} ms (mean of {ticks} at the "
+          f"defaults, {width} x {height}), {cost * 100 / 10:.2f} % of a core at one every 10 ms")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,107 @@
+#include "web_screen.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "dismissal.h"
+#include "int_text.h"
+#include "settings_rules.h"
+#include "tick_scheduler.h"
+
+namespace {
+
+Surface PictureFromRgba(const std::uint8_t* rgba, int width, int height) {
+  Surface picture(width, height);
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* row = picture.Row(y);
+    const std::uint8_t* in = rgba + static_cast<std::ptrdiff_t>(y) * width * 4;
+    for (int x = 0; x < width; ++x, in += 4) {
+      row[x] = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+    }
+  }
+  return picture;
+}
+
+std::optional<std::int32_t> EntryValue(const char* text) {
+  if (text == nullptr) {
+    return std::nullopt;
+  }
+  return ParseInteger(std::string_view(text));
+}
+
+}  // namespace
+
+std::unique_ptr<WebScreen> WebScreen::Create(int width, int height, const TickSettings& settings,
+                                             const std::uint8_t* picture) {
+  if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > kMaxScreenPixels) {
+    return nullptr;
+  }
+  return std::make_unique<WebScreen>(
+      width, height, settings,
+      picture != nullptr ? PictureFromRgba(picture, width, height) : Surface(0, 0));
+}
+
+WebScreen::WebScreen(int width, int height, const TickSettings& settings, Surface picture)
+    : settings_(settings),
+      pixels_(width, height),
+      picture_(std::move(picture)),
+      screen_(pixels_, picture_, settings.blackBackground),
+      rgba_(static_cast<std::size_t>(width) * height * 4) {
+  CopyOut(pixels_.Bounds());
+}
+
+void WebScreen::Tick() {
+  CopyOut(screen_.Tick(settings_).changed);
+}
+
+// The canvas's bytes are R, G, B, A; the surface's pixels 0x00RRGGBB.
+void WebScreen::CopyOut(const PixelRect& rect) {
+  const Surface& shown = pixels_;
+  const PixelRect clipped{std::max(rect.left, 0), std::max(rect.top, 0),
+                          std::min(rect.right, shown.Width()),
+                          std::min(rect.bottom, shown.Height())};
+  changed_ = {clipped.left, clipped.top, clipped.right, clipped.bottom};
+  if (clipped.Empty()) {
+    changed_ = {};
+    return;
+  }
+  for (int y = clipped.top; y < clipped.bottom; ++y) {
+    const std::uint32_t* row = shown.Row(y);
+    std::uint8_t* out =
+        rgba_.data() + (static_cast<std::size_t>(y) * shown.Width() + clipped.left) * 4;
+    for (int x = clipped.left; x < clipped.right; ++x, out += 4) {
+      const std::uint32_t pixel = row[x];
+      out[0] = static_cast<std::uint8_t>(pixel >> 16);
+      out[1] = static_cast<std::uint8_t>(pixel >> 8);
+      out[2] = static_cast<std::uint8_t>(pixel);
+      out[3] = 0xFF;
+    }
+  }
+}
+
+WebSettings ReadWebSettings(const char* count, const char* size, const char* speed) {
+  return {LoadedCount(EntryValue(count)), LoadedSize(EntryValue(size)),
+          LoadedSpeed(EntryValue(speed))};
+}
+
+bool EndsSaver(const WebInput& input, ScreenPoint start) {
+  InputEvent event{.kind = InputKind::Key};
+  switch (input.kind) {
+    case WebInputKind::Key:
+      break;
+    case WebInputKind::Button:
+      event = {.kind = InputKind::Button,
+               .button = input.button == 0   ? MouseButton::Left
+                         : input.button == 1 ? MouseButton::Middle
+                         : input.button == 2 ? MouseButton::Right
+                                             : MouseButton::Other};
+      break;
+    case WebInputKind::PointerMove:
+      event = {.kind = InputKind::PointerMove, .position = input.at};
+      break;
+    default:
+      return false;
+  }
+  return FilterDecision(event, start) == InputAction::Dismiss;
+}

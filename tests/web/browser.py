@@ -1,0 +1,346 @@
+"""Debian's Chromium, headless, driven over its DevTools protocol with Debian's websocket client;
+and the PNG reading and writing that the web tests compare pixels with.
+
+A Browser is one Chromium with a profile of its own in a temporary folder; a Page is one tab of
+it. Every page records console errors and uncaught exceptions, which fail the test at the end."""
+
+import base64
+import json
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+
+import websocket
+
+CHROMIUM = "/usr/bin/chromium"
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(condition, timeout, what):
+    """Polls condition() until it gives something true; returns that, or fails after timeout s."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(0.02)
+
+
+class Browser:
+    """display: an X display to show the browser on (a window); without one, headless."""
+
+    def __init__(self, extra_args=(), display=None):
+        self.profile = tempfile.mkdtemp(prefix="vintrella-chromium-")
+        mode = [] if display else ["--headless=new"]
+        args = [CHROMIUM, *mode, f"--user-data-dir={self.profile}",
+                "--remote-debugging-port=0", "--no-first-run", "--no-default-browser-check",
+                "--disable-background-networking", "--disable-component-update",
+                "--disable-sync", "--disable-default-apps", "--mute-audio",
+                "--disable-features=Translate,MediaRouter,OptimizationHints",
+                *extra_args]
+        if os.geteuid() == 0:
+            args.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
+        args.append("about:blank")
+        self.log = open(os.path.join(self.profile, "chromium.log"), "w")
+        env = dict(os.environ)
+        if display:
+            env["DISPLAY"] = display
+        self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT,
+                                        start_new_session=True, env=env)
+        self.socket = None
+        try:
+            port_file = os.path.join(self.profile, "DevToolsActivePort")
+            wait_for(lambda: self._port_file_ready(port_file), 60, "Chromium's DevTools port")
+            with open(port_file) as f:
+                port, path = f.read().split()[:2]
+            self.socket = websocket.create_connection(f"ws://127.0.0.1:{port}{path}",
+                                                      timeout=60, suppress_origin=True)
+        except BaseException:
+            self.close()
+            raise
+        self.next_id = 0
+        self.events = []
+
+    def _port_file_ready(self, path):
+        if self.process.poll() is not None:
+            raise Failure(f"Chromium ended early with status {self.process.returncode}")
+        if not os.path.exists(path):
+            return False
+        with open(path) as f:
+            return len(f.read().split()) >= 2
+
+    def send(self, method, params=None, session=None, timeout=60):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        self.socket.send(json.dumps(message))
+        deadline = time.monotonic() + timeout
+        while True:
+            reply = self._receive(max(0.1, deadline - time.monotonic()))
+            if reply is None:
+                if time.monotonic() > deadline:
+                    raise Failure(f"{method}: no answer within {timeout} s")
+                continue
+            if reply.get("id") == self.next_id:
+                if "error" in reply:
+                    raise Failure(f"{method}: {reply['error']}")
+                return reply.get("result", {})
+
+    def _receive(self, timeout):
+        self.socket.settimeout(timeout)
+        try:
+            text = self.socket.recv()
+        except websocket.WebSocketTimeoutException:
+            return None
+        message = json.loads(text)
+        if "method" in message:
+            self.events.append(message)
+        return message
+
+    def pump(self):
+        """Takes in the events that have arrived, without waiting."""
+        while self._receive(0.001) is not None:
+            pass
+
+    def new_page(self, width, height, scale=1, manual_ticks=False, offline=False):
+        """A new tab; width, height and scale emulate its screen (None: the window's own)."""
+        target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+        session = self.send("Target.attachToTarget",
+                            {"targetId": target, "flatten": True})["sessionId"]
+        return Page(self, target, session, width, height, scale, manual_ticks, offline)
+
+    def close(self):
+        if self.socket:
+            try:
+                self.socket.close()
+            except OSError:
+                pass
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait(timeout=20)
+        # Helpers of the browser may outlive it for a moment; they are in its process group.
+        try:
+            wait_for(lambda: not _group_alive(self.process.pid), 20, "Chromium's helpers to end")
+        except Failure:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        self.log.close()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def _group_alive(group):
+    try:
+        os.killpg(group, 0)
+        return True
+    except ProcessLookupError:
+        return False
+
+
+class Page:
+    def __init__(self, browser, target, session, width, height, scale, manual_ticks, offline):
+        self.browser = browser
+        self.target = target
+        self.session = session
+        self.requests = []
+        for domain in ("Page", "Runtime", "Log", "Network", "DOM"):
+            self.send(f"{domain}.enable")
+        if width:
+            self.resize(width, height, scale)
+        if manual_ticks:
+            self.send("Page.addScriptToEvaluateOnNewDocument",
+                      {"source": "window.vintrellaManualTicks = true;"})
+        if offline:
+            self.send("Network.emulateNetworkConditions",
+                      {"offline": True, "latency": 0, "downloadThroughput": -1,
+                       "uploadThroughput": -1})
+
+    def send(self, method, params=None, timeout=60):
+        return self.browser.send(method, params, self.session, timeout)
+
+    def resize(self, width, height, scale=1):
+        self.send("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": scale,
+                   "mobile": False})
+
+    def events(self, method):
+        self.browser.pump()
+        return [e["params"] for e in self.browser.events
+                if e.get("sessionId") == self.session and e["method"] == method]
+
+    def errors(self):
+        """Console errors, uncaught exceptions and the browser's own error entries so far."""
+        found = []
+        for entry in self.events("Runtime.consoleAPICalled"):
+            if entry["type"] in ("error", "assert"):
+                found.append("console: " + " ".join(str(a.get("value", a.get("description")))
+                                                    for a in entry["args"]))
+        for entry in self.events("Runtime.exceptionThrown"):
+            details = entry["exceptionDetails"]
+            found.append("exception: " + details.get("exception", {}).get(
+                "description", details.get("text", "")))
+        for entry in self.events("Log.entryAdded"):
+            if entry["entry"]["level"] == "error":
+                found.append("log: " + entry["entry"]["text"])
+        return found
+
+    def check_no_errors(self):
+        errors = self.errors()
+        if errors:
+            raise Failure("the page reported errors:\n  " + "\n  ".join(errors))
+
+    def open(self, url):
+        self.send("Page.navigate", {"url": url})
+        wait_for(lambda: self.evaluate("!!(window.vintrella && window.vintrella.screens > 0)"),
+                 60, f"the first screen of {url}")
+
+    def evaluate(self, expression, timeout=60):
+        result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
+                                                "awaitPromise": True}, timeout)
+        if "exceptionDetails" in result:
+            raise Failure(f"{expression}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def canvas_rgba(self):
+        """The canvas's pixels as RGBA bytes, with its width and height."""
+        width, height, data = self.evaluate("""(() => {
+            const c = document.getElementById('screen');
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            let s = '';
+            for (let i = 0; i < d.length; i += 0x8000) {
+              s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+            }
+            return [c.width, c.height, btoa(s)];
+        })()""")
+        return width, height, base64.b64decode(data)
+
+    def mouse(self, kind, x, y, button="none", buttons=0):
+        self.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": button,
+                                               "buttons": buttons, "clickCount": 1})
+
+    def key(self, key, code, key_code):
+        for kind in ("keyDown", "keyUp"):
+            self.send("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": code,
+                                                 "windowsVirtualKeyCode": key_code,
+                                                 "text": key if kind == "keyDown" else ""})
+
+    def close(self):
+        self.browser.send("Target.closeTarget", {"targetId": self.target})
+
+
+# PNG: 8-bit RGB or RGBA, not interlaced, which is what vintrella-render and Chromium write.
+
+def read_png(path_or_bytes):
+    """(width, height, RGBA bytes) of a PNG."""
+    data = path_or_bytes
+    if isinstance(path_or_bytes, str):
+        with open(path_or_bytes, "rb") as f:
+            data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise Failure("not a PNG")
+    pos = 8
+    idat = b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or colour not in (2, 6) or interlace:
+                raise Failure(f"PNG kind not read here (depth {depth}, colour {colour})")
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows = []
+    previous = bytearray(stride)
+    for y in range(height):
+        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
+        kind, row = line[0], bytearray(line[1:])
+        if kind == 1:
+            for i in range(channels, stride):
+                row[i] = (row[i] + row[i - channels]) & 0xFF
+        elif kind == 2:
+            row = bytearray((x + y) & 0xFF for x, y in zip(row, previous))
+        elif kind == 3:
+            for i in range(stride):
+                a = row[i - channels] if i >= channels else 0
+                row[i] = (row[i] + (a + previous[i]) // 2) & 0xFF
+        elif kind == 4:
+            for i in range(stride):
+                if i >= channels:
+                    a, c = row[i - channels], previous[i - channels]
+                else:
+                    a = c = 0
+                b = previous[i]
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append(bytes(row))
+        previous = row
+    pixels = b"".join(rows)
+    if channels == 3:
+        rgba = bytearray(width * height * 4)
+        rgba[0::4], rgba[1::4], rgba[2::4] = pixels[0::3], pixels[1::3], pixels[2::3]
+        rgba[3::4] = b"\xff" * (width * height)
+        pixels = bytes(rgba)
+    return width, height, pixels
+
+
+def write_png(path, width, height, rgba):
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+    stride = width * 4
+    raw = b"".join(b"\x00" + rgba[y * stride:(y + 1) * stride] for y in range(height))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" +
+                chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+
+def arguments(description):
+    import argparse
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--page", required=True, help="build/web/vintrella.html")
+    parser.add_argument("--render", required=True, help="the native vintrella-render")
+    parser.add_argument("--artifacts", required=True, help="where failures leave their pictures")
+    args = parser.parse_args()
+    args.page = os.path.abspath(args.page)
+    os.makedirs(args.artifacts, exist_ok=True)
+    return args
+
+
+def page_url(page, fragment=""):
+    return "file://" + page + (("#" + fragment) if fragment else "")
+
+
+def run(test):
+    """Runs test() and turns a Failure into one line and exit status 1."""
+    import sys
+    try:
+        test()
+    except Failure as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        sys.exit(1)
+    print("ok")
