@@ -15,11 +15,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Doubles in SSE registers, as on x86-64, so that a double is a double on every build; long double
-# stays the x87 80-bit format that the extended-precision arithmetic relies on.
+# Doubles in SSE registers, as on x86-64, so that a double is a double on every build; the
+# extended-precision arithmetic is plain integers and needs no x87.
 # Each function in its own section, so that the linker drops what nothing calls. Not each datum:
 # for PE, GCC then puts zero-initialized objects into .data$ sections instead of .bss, and the
-# 60 KB sine table filled at first use took 60 KB of the file.
+# sine table filled at first use would take its size of the file.
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -ffunction-sections")
 
 # One self-contained executable: the compiler runtime and winpthread linked in.

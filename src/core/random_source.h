@@ -1,14 +1,12 @@
 // The program's one pseudo-random source and the numeric conversions every coordinate goes through.
-// Portable: no platform headers. Arithmetic that must be extended precision uses long double, which
-// the build requires to be the 80-bit x87 format.
+// Portable: the extended-precision arithmetic is done in integers (extended.h), so the results are
+// the same on every processor and in any floating-point state.
 #pragma once
 
 #include <cstdint>
-#include <limits>
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "Vintrella needs long double to be the 80-bit x87 extended format "
-              "(GCC or Clang on x86 or x86-64); crystals come out wrong in double precision");
+#include "extended.h"
+#include "sine_model.h"
 
 // Program-wide seed: 0 at start, changed only by RandomInt.
 extern std::uint32_t RandomSeed;
@@ -16,28 +14,12 @@ extern std::uint32_t RandomSeed;
 // Advances RandomSeed once and returns a number in 0 .. range - 1 (0 when range is 0).
 std::int32_t RandomInt(std::int32_t range);
 
-// Whole degrees to radians, computed in extended precision and stored as a double.
+// Whole degrees to radians: degrees * pi, then / 180, each rounded to extended precision, and the
+// result rounded to a double.
 double DegToRad(std::int32_t degrees);
 
-// Nearest integer, exact halves to the even neighbour (the processor's default rounding).
-inline std::int64_t RoundHalfEven(long double value) {
-  // The x87 store rounds in the current mode, which the program never changes from
-  // to-nearest-even: what llrintl does, without the call on the renderer's hot path.
-  std::int64_t result;
-  asm("fistpll %0" : "=m"(result) : "t"(value) : "st");
-  return result;
-}
-
-// The processor's extended-precision sine and cosine of an angle, never rounded to double.
-struct ExtendedSinCos {
-  long double sine;
-  long double cosine;
-  friend bool operator==(const ExtendedSinCos&, const ExtendedSinCos&) = default;
-};
-ExtendedSinCos SinCosOf(double radians);
-
-// SinCosOf(DegToRad(degrees)), bit for bit; looked up for the angles a crystal can reach (from
-// kFirstTabledDegree to kLastTabledDegree), computed for any other.
+// The x87's extended-precision sine and cosine of DegToRad(degrees), bit for bit, for the angles a
+// crystal can reach. Any other angle is a fault of the caller, and stops the program.
 inline constexpr std::int32_t kFirstTabledDegree = -1080;
 inline constexpr std::int32_t kLastTabledDegree = 1440;
 ExtendedSinCos DirectionOf(std::int32_t degrees);
@@ -51,11 +33,7 @@ struct Offset {
 };
 Offset DirectionOffset(std::int32_t degrees, std::int32_t length);
 // The same for a direction whose sine and cosine are already known.
-inline Offset DirectionOffset(const ExtendedSinCos& direction, std::int32_t length) {
-  const long double n = length;
-  return {static_cast<std::int32_t>(RoundHalfEven(direction.sine * n)),
-          static_cast<std::int32_t>(RoundHalfEven(direction.cosine * n))};
-}
+Offset DirectionOffset(const ExtendedSinCos& direction, std::int32_t length);
 
 // Round(index * factor + base) in extended precision, the divisor of a sub-branch's length.
 std::int64_t RoundScaled(std::int32_t index, double factor, std::int32_t base);

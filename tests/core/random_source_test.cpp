@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
-
 #include <vector>
+
+#include "crystal.h"
 
 namespace {
 
@@ -49,12 +48,12 @@ TEST_F(RandomSourceTest, ResultIsHighHalfOfUnsignedProduct) {
 
 TEST(RoundingTest, TiesGoToTheEvenNeighbour) {
   struct Case {
-    long double value;
+    double value;
     std::int64_t expected;
   };
-  for (const Case& c : {Case{2.5L, 2}, Case{3.5L, 4}, Case{-2.5L, -2}, Case{-3.5L, -4},
-                        Case{0.5L, 0}, Case{1.5L, 2}, Case{2.4999L, 2}, Case{2.5001L, 3}}) {
-    EXPECT_EQ(RoundHalfEven(c.value), c.expected) << static_cast<double>(c.value);
+  for (const Case& c : {Case{2.5, 2}, Case{3.5, 4}, Case{-2.5, -2}, Case{-3.5, -4}, Case{0.5, 0},
+                        Case{1.5, 2}, Case{2.4999, 2}, Case{2.5001, 3}}) {
+    EXPECT_EQ(RoundHalfEven(Extended::FromDouble(c.value)), c.expected) << c.value;
   }
 }
 
@@ -63,7 +62,7 @@ TEST(RoundingTest, ExtendedPrecisionKeepsWhatDoubleLoses) {
   const double factor = 5.0 / 6;
   EXPECT_EQ(RoundScaled(3, factor, 2), 5);
   const double in_double = 3 * factor + 2;
-  EXPECT_EQ(RoundHalfEven(in_double), 4);
+  EXPECT_EQ(RoundHalfEven(Extended::FromDouble(in_double)), 4);
 }
 
 TEST(DirectionOffsetTest, QuarterTurns) {
@@ -94,38 +93,50 @@ TEST(DirectionOffsetTest, SineAndCosineStayExtended) {
         << c.degrees << " deg, length " << c.length;
   }
   // The difference the double sine would make, pinned.
-  const long double doubleSine = std::sin(DegToRad(30));
-  EXPECT_EQ(RoundHalfEven(doubleSine * 5), 2);
+  const double doubleSine = DirectionOf(30).Sine().ToDouble();
+  EXPECT_EQ(doubleSine, 0.5);
+  EXPECT_EQ(RoundHalfEven(Extended::FromDouble(doubleSine) * 5), 2);
 }
 
-TEST(DirectionOffsetTest, EveryReachableAngleAndLengthMatchesTheLibrarySine) {
-  // Angles from -1080 to 1440 degrees cover every direction a crystal's branches can take, and
-  // lengths up to 300 every branch. The library's extended sine is computed independently of the
-  // x87 instruction (it may differ in the last bits near multiples of pi), yet every offset must
-  // come out the same.
-  for (std::int32_t degrees = -1080; degrees <= 1440; ++degrees) {
-    const long double radians = DegToRad(degrees);
-    const long double sine = std::sin(radians);
-    const long double cosine = std::cos(radians);
-    const ExtendedSinCos direction = SinCosOf(DegToRad(degrees));
-    for (std::int32_t length = 0; length <= 300; ++length) {
-      const Offset direct{static_cast<std::int32_t>(RoundHalfEven(sine * length)),
-                          static_cast<std::int32_t>(RoundHalfEven(cosine * length))};
-      ASSERT_EQ(DirectionOffset(degrees, length), direct) << degrees << " deg, " << length;
-      ASSERT_EQ(DirectionOffset(direction, length), direct) << degrees << " deg, " << length;
+TEST(DirectionOfTest, AnAngleOutsideTheTableStopsTheProgram) {
+  EXPECT_DEATH(DirectionOf(kFirstTabledDegree - 1), "outside the table");
+  EXPECT_DEATH(DirectionOf(kLastTabledDegree + 1), "outside the table");
+  EXPECT_DEATH(DirectionOffset(100000, 5), "outside the table");
+}
+
+TEST(DirectionOfTest, NoCrystalReachesAnAngleOutsideTheTable) {
+  // A branch looks up its own direction and, where it sprouts, its two sides at its angle plus
+  // and minus Spread; a sprouting sub-branch has Steps divided by StepDivisor. From the largest
+  // Steps, 21, a crystal sprouts at most four levels deep (21, 10, 5, 2), so its angles stay within
+  // 4 * Spread of its arms' angles. The arms lie between 360 / Arms + BaseAngle and
+  // 360 + BaseAngle + 180 / Arms. The scheduler's extremes of every parameter that moves an angle
+  // or the depth, drawn by the renderer itself: a lookup outside the table would stop this test.
+  class NullCanvas : public CrystalCanvas {
+   public:
+    void SetPenColor(std::uint32_t) override {}
+    void MoveTo(int, int) override {}
+    void LineTo(int, int) override {}
+  } canvas;
+  for (std::int32_t arms = 6; arms <= 9; ++arms) {
+    for (std::int32_t baseAngle : {0, 89}) {
+      for (std::int32_t spread : {30, 49}) {
+        for (std::int32_t stepDivisor : {2, 3, 4}) {
+          for (std::int32_t period : {2, 3}) {
+            CrystalParams c = kLargestCrystal;
+            c.Arms = arms;
+            c.BaseAngle = baseAngle;
+            c.Spread = spread;
+            c.StepDivisor = stepDivisor;
+            c.Period = period;
+            DrawCrystal(canvas, c);
+          }
+        }
+      }
     }
   }
-}
-
-TEST(DirectionOfTest, TabledValuesAreTheComputedOnesBitForBit) {
-  for (std::int32_t degrees = kFirstTabledDegree - 5; degrees <= kLastTabledDegree + 5; ++degrees) {
-    const ExtendedSinCos computed = SinCosOf(DegToRad(degrees));
-    const ExtendedSinCos tabled = DirectionOf(degrees);
-    // Compared as numbers and as the 80 bits that hold them.
-    ASSERT_EQ(tabled, computed) << degrees << " deg";
-    ASSERT_EQ(std::memcmp(&tabled.sine, &computed.sine, 10), 0) << degrees << " deg";
-    ASSERT_EQ(std::memcmp(&tabled.cosine, &computed.cosine, 10), 0) << degrees << " deg";
-  }
+  // The bound above, against the table's ends.
+  EXPECT_GE(360 / 9 + 0 - 4 * 49, kFirstTabledDegree);
+  EXPECT_LE(360 + 89 + 180 / 6 + 4 * 49, kLastTabledDegree);
 }
 
 TEST(DivisionTest, TruncatesTowardZeroAndRemainderFollowsDividend) {
