@@ -19,5 +19,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # pkg-config reads the :arm64 packages' descriptions only, never the machine's own.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${VINTRELLA_CROSS_TRIPLET}/pkgconfig:/usr/share/pkgconfig)
 
-# The programs run under user-mode emulation, with the :arm64 libraries as their root.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/${VINTRELLA_CROSS_TRIPLET})
+# The programs run under user-mode emulation on the machine's multiarch :arm64 runtime, as on an
+# arm64 Debian: its loader, libc and libstdc++ from /lib/aarch64-linux-gnu. Not the cross
+# toolchain's copies in /usr/aarch64-linux-gnu: its loader would find the multiarch libc of
+# another build first, and a child process then hangs after fork.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /)
