@@ -6,7 +6,7 @@
 #include "wide.h"
 
 Extended Extended::FromDouble(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto bits = DoubleBits(value);
   const bool negative = (bits >> 63) != 0;
   const auto biased = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -41,7 +41,7 @@ double Extended::ToDouble() const {
   const std::uint64_t bits = (negative ? kWideTopBit : 0) |
                              (static_cast<std::uint64_t>(biased) << 52) |
                              (kept & ((std::uint64_t{1} << 52) - 1));
-  return std::bit_cast<double>(bits);
+  return DoubleFromBits(bits);
 }
 
 Extended operator*(const Extended& a, const Extended& b) {

@@ -6,7 +6,21 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+
+// A double's 64 bits and back (std::bit_cast is not in every standard library the core builds
+// with).
+inline std::uint64_t DoubleBits(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+inline double DoubleFromBits(std::uint64_t bits) {
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
 
 // (-1)^negative * significand * 2^exponent. The significand's top bit is set, or the significand
 // is 0 and the value is a zero of either sign, as the x87's. The exponent is not bounded the way

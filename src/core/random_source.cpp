@@ -1,7 +1,6 @@
 #include "random_source.h"
 
 #include <array>
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
 
@@ -88,8 +87,9 @@ Offset DirectionOffset(const ExtendedSinCos& direction, std::int32_t length) {
   // Both quick products first, with no call in between, so that the usual case needs no stack.
   std::int64_t dx = 0;
   std::int64_t dy = 0;
-  if (QuickRoundedProduct(direction.SineQuick(), length, dx) &
-      QuickRoundedProduct(direction.CosineQuick(), length, dy)) {
+  const bool quickX = QuickRoundedProduct(direction.SineQuick(), length, dx);
+  const bool quickY = QuickRoundedProduct(direction.CosineQuick(), length, dy);
+  if (quickX & quickY) {
     return {static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy)};
   }
   return DirectionOffsetExactly(direction, length);
@@ -102,7 +102,7 @@ Offset DirectionOffset(std::int32_t degrees, std::int32_t length) {
 std::int64_t RoundScaled(std::int32_t index, double factor, std::int32_t base) {
   // Operands as small as the renderer's: the product and the sum are exact in 62 bits, so neither
   // rounding to extended changes them, and one rounding to an integer decides.
-  const auto bits = std::bit_cast<std::uint64_t>(factor);
+  const auto bits = DoubleBits(factor);
   const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
   const int fraction = 1075 - biased;  // factor = significand * 2^-fraction
   if (biased != 0 && fraction >= 1 && fraction <= 61 && Magnitude(index) < 256 &&

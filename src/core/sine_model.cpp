@@ -1,6 +1,5 @@
 #include "sine_model.h"
 
-#include <bit>
 #include <cassert>
 #include <utility>
 
@@ -11,21 +10,21 @@ namespace {
 // Fixed point with this many bits below the point, in a Wide: room for values below 32.
 constexpr int kFraction = 120;
 
-bool Less(const Wide& a, const Wide& b) {
+constexpr bool Less(const Wide& a, const Wide& b) {
   return a.high < b.high || (a.high == b.high && a.low < b.low);
 }
 
-Wide Add(const Wide& a, const Wide& b) {
+constexpr Wide Add(const Wide& a, const Wide& b) {
   const std::uint64_t low = a.low + b.low;
   return {a.high + b.high + (low < a.low ? 1 : 0), low};
 }
 
 // a - b for b <= a.
-Wide Subtract(const Wide& a, const Wide& b) {
+constexpr Wide Subtract(const Wide& a, const Wide& b) {
   return {a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
 }
 
-Wide ShiftLeft(const Wide& a, int shift) {
+constexpr Wide ShiftLeft(const Wide& a, int shift) {
   if (shift == 0) {
     return a;
   }
@@ -36,7 +35,7 @@ Wide ShiftLeft(const Wide& a, int shift) {
 }
 
 // The fixed-point product, truncated; both factors below 2.
-Wide Multiply(const Wide& a, const Wide& b) {
+constexpr Wide Multiply(const Wide& a, const Wide& b) {
   const Wide ll = MultiplyWide(a.low, b.low);
   const Wide lh = MultiplyWide(a.low, b.high);
   const Wide hl = MultiplyWide(a.high, b.low);
@@ -58,7 +57,7 @@ Wide Multiply(const Wide& a, const Wide& b) {
 }
 
 // a / divisor, truncated.
-Wide Divide(const Wide& a, std::uint32_t divisor) {
+constexpr Wide Divide(const Wide& a, std::uint32_t divisor) {
   const std::uint32_t digits[4] = {
       static_cast<std::uint32_t>(a.high >> 32), static_cast<std::uint32_t>(a.high),
       static_cast<std::uint32_t>(a.low >> 32), static_cast<std::uint32_t>(a.low)};
@@ -80,6 +79,35 @@ Extended ToExtended(Wide value, bool negative) {
   return RoundWide(value, false, 64 - kFraction - shift, negative);
 }
 
+// The series' factors 1 / ((n - 1) n), for the cosine's terms at n = 2, 4, ... and, shifted by
+// one, the sine's at n = 3, 5, ...: products, not divisions, at run time.
+constexpr int kTerms = 24;  // the terms vanish before, for arguments below 1
+struct SeriesFactors {
+  Wide cosine[kTerms];
+  Wide sine[kTerms];
+};
+constexpr SeriesFactors kSeriesFactors = [] {
+  SeriesFactors f{};
+  const Wide one = ShiftLeft({0, 1}, kFraction);
+  for (std::uint32_t i = 0; i < kTerms; ++i) {
+    const std::uint32_t n = 2 * i + 2;
+    f.cosine[i] = Divide(one, (n - 1) * n);
+    f.sine[i] = Divide(one, n * (n + 1));
+  }
+  return f;
+}();
+
+// sum over k of (-1)^k * first * square^k * factors[0] * ... * factors[k - 1].
+Wide Series(Wide first, const Wide& square, const Wide (&factors)[kTerms]) {
+  Wide sum = first;
+  Wide term = first;
+  for (int i = 0; i < kTerms && (term.high | term.low) != 0; ++i) {
+    term = Multiply(Multiply(term, square), factors[i]);
+    sum = i % 2 == 0 ? Subtract(sum, term) : Add(sum, term);
+  }
+  return sum;
+}
+
 // sin(r) and cos(r) for 0 <= r < 1, by their series, to within a few units of 2^-120.
 struct FixedSinCos {
   Wide sine;
@@ -87,25 +115,14 @@ struct FixedSinCos {
 };
 FixedSinCos SeriesSinCos(const Wide& r) {
   const Wide square = Multiply(r, r);
-  Wide sine = r;
-  Wide term = r;
-  for (std::uint32_t n = 2; (term.high | term.low) != 0; n += 2) {
-    term = Divide(Multiply(term, square), n * (n + 1));
-    sine = (n / 2) % 2 == 1 ? Subtract(sine, term) : Add(sine, term);
-  }
-  Wide cosine = ShiftLeft({0, 1}, kFraction);
-  term = cosine;
-  for (std::uint32_t n = 2; (term.high | term.low) != 0; n += 2) {
-    term = Divide(Multiply(term, square), (n - 1) * n);
-    cosine = (n / 2) % 2 == 1 ? Subtract(cosine, term) : Add(cosine, term);
-  }
-  return {sine, cosine};
+  return {Series(r, square, kSeriesFactors.sine),
+          Series(ShiftLeft({0, 1}, kFraction), square, kSeriesFactors.cosine)};
 }
 
 }  // namespace
 
 ExtendedSinCos ModelledSinCos(double radians) {
-  const auto bits = std::bit_cast<std::uint64_t>(radians);
+  const auto bits = DoubleBits(radians);
   const bool negative = (bits >> 63) != 0;
   const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
   // |radians| as fixed point, exactly for every angle of at least 2^-60.

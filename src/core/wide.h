@@ -15,7 +15,7 @@ struct Wide {
   std::uint64_t low;
 };
 
-inline Wide MultiplyWide(std::uint64_t a, std::uint64_t b) {
+constexpr Wide MultiplyWide(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t a0 = a & 0xFFFFFFFFu;
   const std::uint64_t a1 = a >> 32;
   const std::uint64_t b0 = b & 0xFFFFFFFFu;
@@ -31,7 +31,7 @@ inline Wide MultiplyWide(std::uint64_t a, std::uint64_t b) {
 
 // Rounds high:low, whose top bit is set, to its top 64 bits, ties to even; `sticky` says whether
 // nonzero bits lie below low. The exponent is that of the high word.
-inline Extended RoundWide(Wide w, bool sticky, std::int32_t exponent, bool negative) {
+constexpr Extended RoundWide(Wide w, bool sticky, std::int32_t exponent, bool negative) {
   std::uint64_t significand = w.high;
   if (w.low > kWideTopBit || (w.low == kWideTopBit && (sticky || (significand & 1) != 0))) {
     ++significand;
@@ -44,7 +44,7 @@ inline Extended RoundWide(Wide w, bool sticky, std::int32_t exponent, bool negat
 }
 
 // high:low shifted left until its top bit is set; returns the shift. Not for zero.
-inline int Normalize(Wide& w) {
+constexpr int Normalize(Wide& w) {
   if (w.high == 0) {
     w.high = w.low;
     w.low = 0;
@@ -62,7 +62,7 @@ inline int Normalize(Wide& w) {
 
 // w shifted right by `shift` bits; any bit shifted out is kept in the lowest bit, which is far
 // enough below the rounding position to decide only ties.
-inline Wide ShiftRightSticky(Wide w, int shift) {
+constexpr Wide ShiftRightSticky(Wide w, int shift) {
   if (shift == 0) {
     return w;
   }

@@ -10,8 +10,8 @@
 
 namespace x87 {
 
-// Control words with every exception masked: precision control in bits 8-9, rounding control in
-// bits 10-11.
+// Control words with every exception masked and the reserved bit 6 set, as the x87 reads it
+// back: precision control in bits 8-9, rounding control in bits 10-11.
 enum class Precision : std::uint16_t { kSingle = 0x000, kDouble = 0x200, kExtended = 0x300 };
 enum class Rounding : std::uint16_t {
   kNearest = 0x000,
@@ -20,7 +20,7 @@ enum class Rounding : std::uint16_t {
   kTowardZero = 0xC00
 };
 constexpr std::uint16_t ControlWordFor(Precision p, Rounding r) {
-  return static_cast<std::uint16_t>(0x3F | static_cast<std::uint16_t>(p) |
+  return static_cast<std::uint16_t>(0x7F | static_cast<std::uint16_t>(p) |
                                     static_cast<std::uint16_t>(r));
 }
 
