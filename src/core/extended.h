@@ -68,8 +68,8 @@ Extended operator+(const Extended& a, const Extended& b);
 // a / divisor for a divisor from 1 to 2^32 - 1.
 Extended DividedBy(const Extended& a, std::uint32_t divisor);
 
-// a * n, the renderer's one product per line end, kept apart from the general product for speed: a
-// 32-bit factor needs two 32 x 32-bit products, not four.
+// a * n, the product of a direction and a length, kept apart from the general product: a 32-bit
+// factor needs two 32 x 32-bit products, not four.
 constexpr Extended operator*(const Extended& a, std::int32_t n) {
   const bool negative = a.negative != (n < 0);
   if (a.significand == 0 || n == 0) {

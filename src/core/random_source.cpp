@@ -83,7 +83,7 @@ namespace {
 }
 }  // namespace
 
-Offset DirectionOffset(const ExtendedSinCos& direction, std::int32_t length) {
+[[gnu::noinline]] Offset DirectionOffset(const ExtendedSinCos& direction, std::int32_t length) {
   // Both quick products first, with no call in between, so that the usual case needs no stack.
   std::int64_t dx = 0;
   std::int64_t dy = 0;
@@ -120,5 +120,6 @@ std::int64_t RoundScaled(std::int32_t index, double factor, std::int32_t base) {
     }
     return sum < 0 ? -static_cast<std::int64_t>(whole) : static_cast<std::int64_t>(whole);
   }
-  return RoundHalfEven(Extended::FromDouble(factor) * index + Extended::FromInt(base));
+  return RoundHalfEven(Extended::FromDouble(factor) * Extended::FromInt(index) +
+                       Extended::FromInt(base));
 }
