@@ -9,7 +9,6 @@ compared with the render's states by pixel digests.
 import argparse
 import ctypes
 import os
-import shlex
 import shutil
 import signal
 import subprocess
@@ -30,9 +29,8 @@ def _die_with_parent():
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
-# Paths of the programs under test, from the command line (see main()); emulator is the command
-# line that runs a cross-built hack, empty for one built for this machine.
-PATHS = argparse.Namespace(hack=None, render=None, tool=None, artifacts=None, emulator=[])
+# Paths of the programs under test, from the command line (see main()).
+PATHS = argparse.Namespace(hack=None, render=None, tool=None, artifacts=None)
 
 
 class Timeout(AssertionError):
@@ -277,7 +275,7 @@ class Session:
         return process
 
     def start_hack(self, *args, env=None, name="vintrella"):
-        hack = self.start([*PATHS.emulator, PATHS.hack, *args], name=name, env=env)
+        hack = self.start([PATHS.hack, *args], name=name, env=env)
         wait_for("the hack to hold its stop signals", hack.blocks_stop_signals, 10)
         return hack
 
@@ -385,11 +383,9 @@ def main():
     parser.add_argument("--render", required=True)
     parser.add_argument("--tool", required=True)
     parser.add_argument("--artifacts", required=True)
-    parser.add_argument("--emulator", default="", help="the command line that runs the hack")
     args, rest = parser.parse_known_args()
     for key in ("hack", "render", "tool", "artifacts"):
         setattr(PATHS, key, os.path.abspath(getattr(args, key)))
-    PATHS.emulator = shlex.split(args.emulator)
 
     # Stop cleanly (closing every session) when ctest's time-out or a person stops us.
     def stop(signum, frame):
