@@ -59,6 +59,33 @@ function(vintrella_add_gtests)
   endif()
 endfunction()
 
+# A cross-built Linux program runs under the emulator; tests that start programs themselves get
+# its command line as one line, its program by absolute path.
+if(CMAKE_CROSSCOMPILING AND NOT WIN32)
+  set(emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+  list(POP_FRONT emulator emulator_program)
+  find_program(VINTRELLA_EMULATOR_PROGRAM ${emulator_program} REQUIRED)
+  list(JOIN emulator " " emulator_arguments)
+  set(VINTRELLA_EMULATOR_LINE "${VINTRELLA_EMULATOR_PROGRAM} ${emulator_arguments}")
+endif()
+
+# vintrella_test_program(TARGET t OUT var): a path that runs program t with the arguments it is
+# given, for a test that starts the program itself: the program natively; in a cross build a
+# generated script that becomes the emulator running it, so the process is still the program's.
+function(vintrella_test_program)
+  cmake_parse_arguments(ARG "" "TARGET;OUT" "" ${ARGN})
+  if(NOT CMAKE_CROSSCOMPILING)
+    set(${ARG_OUT} $<TARGET_FILE:${ARG_TARGET}> PARENT_SCOPE)
+    return()
+  endif()
+  set(script ${CMAKE_BINARY_DIR}/emulated/${ARG_TARGET})
+  file(GENERATE OUTPUT ${script}
+       CONTENT "#!/bin/sh\nexec ${VINTRELLA_EMULATOR_LINE} $<TARGET_FILE:${ARG_TARGET}> \"$@\"\n"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                        WORLD_READ WORLD_EXECUTE)
+  set(${ARG_OUT} ${script} PARENT_SCOPE)
+endfunction()
+
 # vintrella_add_core_test(NAME n SOURCES files... [LIBS libs...])
 # A GoogleTest program over the portable core. Natively it is built twice, plain and under
 # AddressSanitizer + UndefinedBehaviorSanitizer; in the Windows build it runs under Wine.
