@@ -19,4 +19,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Vintrella developers <vintrella@localhost>"
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libx11-6, libxext6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xscreensaver)
+# A cross build packages for the processor it builds for, not for this machine's (dpkg's default).
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 include(CPack)

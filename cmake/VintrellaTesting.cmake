@@ -47,6 +47,45 @@ function(vintrella_wine_test_properties)
   endif()
 endfunction()
 
+# vintrella_add_gtests(TARGET t): one ctest test per GoogleTest case of a Linux test program,
+# named t.Suite.Case. Natively the program lists its cases at build time; a cross-built one
+# cannot run then, so its cases come from its sources and each runs under the emulator.
+function(vintrella_add_gtests)
+  cmake_parse_arguments(ARG "" "TARGET" "" ${ARGN})
+  if(CMAKE_CROSSCOMPILING)
+    gtest_add_tests(TARGET ${ARG_TARGET} TEST_PREFIX "${ARG_TARGET}.")
+  else()
+    gtest_discover_tests(${ARG_TARGET} TEST_PREFIX "${ARG_TARGET}.")
+  endif()
+endfunction()
+
+# A cross-built Linux program runs under the emulator; tests that start programs themselves get
+# its command line as one line, its program by absolute path.
+if(CMAKE_CROSSCOMPILING AND NOT WIN32)
+  set(emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+  list(POP_FRONT emulator emulator_program)
+  find_program(VINTRELLA_EMULATOR_PROGRAM ${emulator_program} REQUIRED)
+  list(JOIN emulator " " emulator_arguments)
+  set(VINTRELLA_EMULATOR_LINE "${VINTRELLA_EMULATOR_PROGRAM} ${emulator_arguments}")
+endif()
+
+# vintrella_test_program(TARGET t OUT var): a path that runs program t with the arguments it is
+# given, for a test that starts the program itself: the program natively; in a cross build a
+# generated script that becomes the emulator running it, so the process is still the program's.
+function(vintrella_test_program)
+  cmake_parse_arguments(ARG "" "TARGET;OUT" "" ${ARGN})
+  if(NOT CMAKE_CROSSCOMPILING)
+    set(${ARG_OUT} $<TARGET_FILE:${ARG_TARGET}> PARENT_SCOPE)
+    return()
+  endif()
+  set(script ${CMAKE_BINARY_DIR}/emulated/${ARG_TARGET})
+  file(GENERATE OUTPUT ${script}
+       CONTENT "#!/bin/sh\nexec ${VINTRELLA_EMULATOR_LINE} $<TARGET_FILE:${ARG_TARGET}> \"$@\"\n"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                        WORLD_READ WORLD_EXECUTE)
+  set(${ARG_OUT} ${script} PARENT_SCOPE)
+endfunction()
+
 # vintrella_add_core_test(NAME n SOURCES files... [LIBS libs...])
 # A GoogleTest program over the portable core. Natively it is built twice, plain and under
 # AddressSanitizer + UndefinedBehaviorSanitizer; in the Windows build it runs under Wine.
@@ -59,7 +98,7 @@ function(vintrella_add_core_test)
     vintrella_wine_test_properties(TESTS ${ARG_NAME})
     set_tests_properties(${ARG_NAME} PROPERTIES LABELS core)
   else()
-    gtest_discover_tests(${ARG_NAME} TEST_PREFIX "${ARG_NAME}.")
+    vintrella_add_gtests(TARGET ${ARG_NAME})
     set(sanitized ${ARG_NAME}_asan)
     add_executable(${sanitized} ${ARG_SOURCES})
     target_link_libraries(${sanitized} PRIVATE vintrella_core_asan ${ARG_LIBS} GTest::gtest_main)
@@ -67,7 +106,7 @@ function(vintrella_add_core_test)
     target_link_options(${sanitized} PRIVATE ${VINTRELLA_SANITIZER_FLAGS})
     add_test(NAME ${sanitized} COMMAND ${sanitized})
     set_tests_properties(${sanitized} PROPERTIES
-      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+      ENVIRONMENT "ASAN_OPTIONS=${VINTRELLA_ASAN_OPTIONS};UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
   endif()
 endfunction()
 
@@ -92,3 +131,9 @@ endfunction()
 
 set(VINTRELLA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=all)
+# LeakSanitizer stops the program under user-mode emulation; the other checks work there.
+if(CMAKE_CROSSCOMPILING)
+  set(VINTRELLA_ASAN_OPTIONS detect_leaks=0:abort_on_error=1)
+else()
+  set(VINTRELLA_ASAN_OPTIONS detect_leaks=1:abort_on_error=1)
+endif()

@@ -4,6 +4,7 @@ reads them, and nothing else."""
 
 import argparse
 import os
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -13,6 +14,20 @@ from xml.etree import ElementTree
 HACK = "usr/libexec/xscreensaver/vintrella"
 XML = "usr/share/xscreensaver/config/vintrella.xml"
 BUILD = None
+# The Debian architecture the build is for, and the command line that runs its programs here
+# (empty for a build for this machine).
+ARCHITECTURE = "amd64"
+EMULATOR = []
+# ELF e_machine of each architecture's programs.
+ELF_MACHINES = {"amd64": 62, "arm64": 183}
+
+
+def elf_machine(path):
+    with open(path, "rb") as f:
+        header = f.read(20)
+    if header[:4] != b"\x7fELF":
+        return None
+    return int.from_bytes(header[18:20], "big" if header[5] == 2 else "little")
 
 
 def files_under(root):
@@ -28,9 +43,10 @@ class Install(unittest.TestCase):
     def check_tree(self, root):
         self.assertEqual(files_under(root), [HACK, XML])
         self.assertTrue(os.access(os.path.join(root, HACK), os.X_OK))
+        self.assertEqual(elf_machine(os.path.join(root, HACK)), ELF_MACHINES[ARCHITECTURE])
         # The installed program runs, and the description is the one in the sources.
-        result = subprocess.run([os.path.join(root, HACK), "--help"], capture_output=True,
-                                text=True, timeout=30)
+        result = subprocess.run([*EMULATOR, os.path.join(root, HACK), "--help"],
+                                capture_output=True, text=True, timeout=30)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("--background", result.stdout)
         # A settings description the settings program can read: well formed, with the three
@@ -54,6 +70,9 @@ class Install(unittest.TestCase):
         subprocess.run(["cpack", "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
                         "-B", out], check=True, capture_output=True)
         (deb,) = [os.path.join(out, f) for f in os.listdir(out) if f.endswith(".deb")]
+        version = subprocess.run(["dpkg-deb", "-f", deb, "Version"], check=True,
+                                 capture_output=True, text=True).stdout.strip()
+        self.assertEqual(os.path.basename(deb), f"vintrella_{version}_{ARCHITECTURE}.deb")
         listing = subprocess.run(["dpkg-deb", "-c", deb], check=True, capture_output=True,
                                  text=True).stdout
         modes = {line.split()[-1].lstrip("./"): line.split()[0] for line in listing.splitlines()}
@@ -64,7 +83,7 @@ class Install(unittest.TestCase):
                                  "Description"],
                                 check=True, capture_output=True, text=True).stdout
         self.assertIn("Package: vintrella", fields)
-        self.assertIn("Architecture: amd64", fields)
+        self.assertIn(f"Architecture: {ARCHITECTURE}\n", fields)
         self.assertIn("libx11-6", fields)
         self.assertNotIn(";", fields)
         root = os.path.join(self.tmp.name, "unpacked")
@@ -75,6 +94,10 @@ class Install(unittest.TestCase):
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
+    parser.add_argument("--architecture", default=ARCHITECTURE, choices=sorted(ELF_MACHINES))
+    parser.add_argument("--emulator", default="")
     args, rest = parser.parse_known_args()
     BUILD = os.path.abspath(args.build)
+    ARCHITECTURE = args.architecture
+    EMULATOR = shlex.split(args.emulator)
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)

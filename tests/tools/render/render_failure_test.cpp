@@ -35,10 +35,12 @@
 #include "render_command.h"
 #include "surface.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;  // the sanitizer's shadow memory defeats an address-space limit
+// Whether an address-space limit can bound a child here: the sanitizer's shadow memory defeats
+// one, and under a user-mode emulator it bounds the emulator's own reservations instead.
+#if defined(__SANITIZE_ADDRESS__) || defined(VINTRELLA_EMULATED)
+constexpr bool kMemoryBoundable = false;
 #else
-constexpr bool kSanitized = false;
+constexpr bool kMemoryBoundable = true;
 #endif
 
 namespace {
@@ -223,7 +225,7 @@ TEST_P(RenderCraftedTest, GivesItsStatusAndWordsWithinBoundedMemory) {
                      "--background", picture.string(),
                      "--output",     (dir_ / "out.png").string()};
   const ChildOutcome outcome = InChild([&](int reportFd) {
-    if (!kSanitized) {
+    if (kMemoryBoundable) {
       BoundMemory(256 << 20);
     }
     return RunCommand(args, reportFd);
@@ -523,8 +525,8 @@ TEST_F(RenderChildTest, StopDuringAWriteLeavesTheOldFile) {
 
 // A screen too large for the memory there is: one line and status 1, not an abort.
 TEST_F(RenderChildTest, OutOfMemoryIsOneLine) {
-  if (kSanitized) {
-    GTEST_SKIP() << "an address-space limit does not work under the sanitizer";
+  if (!kMemoryBoundable) {
+    GTEST_SKIP() << "an address-space limit cannot bound the child here";
   }
   const Args args = {"--width", "16384", "--height", "16384",
                      "--ticks", "0",     "--output", (dir_ / "huge.png").string()};
