@@ -5,11 +5,12 @@ private Xvfb of its own: the sum of both processes' user and system time over a 
 of one core, and its ratio to the floor's.
 
     hack_cpu.py --hack build/native/src/xscreensaver/vintrella
-                --floor build/native/benchmarks/xscreensaver/vintrella-idle-ticks
+                [--floor build/native/benchmarks/xscreensaver/vintrella-idle-ticks]
                 [--seconds 20] [--screen 1920x1080x24] [--speed 25 ...]
                 [--others deco helix qix]
 
-Every program runs at its defaults over black, but vintrella also at the slower speeds given."""
+Every program runs at its defaults over black, but vintrella also at the slower speeds given.
+Without --floor there is no floor row and no ratio."""
 
 import argparse
 import os
@@ -60,14 +61,16 @@ def measure(argv, screen, seconds, tmp, name):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--hack", required=True)
-    parser.add_argument("--floor", required=True)
+    parser.add_argument("--floor")
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--screen", default="1920x1080x24")
     parser.add_argument("--speed", type=int, nargs="+", default=[25])
     parser.add_argument("--others", nargs="*", default=["deco", "helix", "qix"])
     args = parser.parse_args()
-    hack, floor = os.path.abspath(args.hack), os.path.abspath(args.floor)
-    runs = [("floor, speed 25", [floor, "--root", "--speed", "25"])]
+    hack = os.path.abspath(args.hack)
+    runs = []
+    if args.floor:
+        runs.append(("floor, speed 25", [os.path.abspath(args.floor), "--root", "--speed", "25"]))
     runs += [(f"vintrella, speed {speed}", [hack, "--root", "--speed", str(speed)])
              for speed in args.speed]
     for other in args.others:
@@ -83,9 +86,9 @@ def main():
         for index, (name, argv) in enumerate(runs):
             own, server = measure(argv, args.screen, args.seconds, tmp, str(index))
             total = own + server
-            if floor_total is None:
+            if args.floor and floor_total is None:
                 floor_total = total
-            ratio = f"{total / floor_total:7.2f}" if floor_total > 0 else f"{'-':>7}"
+            ratio = f"{total / floor_total:7.2f}" if floor_total else f"{'-':>7}"
             print(f"{name:<20} {100 * own:>7.2f} {100 * server:>7.2f} {100 * total:>7.2f} {ratio}")
             sys.stdout.flush()
 
