@@ -1,11 +1,15 @@
 // vintrella: the Linux XScreenSaver hack. The same crystals as the Windows saver on a screen of
 // the same size, drawn by the same core.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "add_to_list.h"
 #include "hack.h"
 #include "hack_options.h"
 #include "stop_signals.h"
@@ -15,6 +19,12 @@ int main(int argc, char** argv) {
   const StopSignals stopSignals;
 
   const std::vector<std::string_view> args(argv + 1, argv + argc);
+  // A job of its own, which draws nothing.
+  if (args.size() == 1 && (args[0] == "--add-to-list" || args[0] == "-add-to-list")) {
+    const char* home = std::getenv("HOME");
+    const passwd* user = home == nullptr ? getpwuid(getuid()) : nullptr;
+    return AddToList(home != nullptr ? home : user != nullptr ? user->pw_dir : "");
+  }
   std::optional<std::string_view> saverWindow;
   if (const char* value = std::getenv("XSCREENSAVER_WINDOW")) {
     saverWindow = value;

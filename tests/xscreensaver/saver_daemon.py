@@ -1,5 +1,7 @@
 """The real XScreenSaver daemon (Debian's xscreensaver) on a Session's display, run as an
-unprivileged user with a ~/.xscreensaver of our own that lists only vintrella programs."""
+unprivileged user with a ~/.xscreensaver of our own that lists only the tree's vintrella, by its
+absolute path: the daemon puts /usr/libexec/xscreensaver first on its PATH, where an installed
+vintrella would be found instead."""
 
 import os
 import pwd
@@ -11,6 +13,16 @@ from xhack import wait_for
 
 # Used only when running as root on a system without "nobody" (every Debian system has it).
 FALLBACK_USER = "vintrella-saver"
+
+
+def why_no_daemon_here():
+    """Why this machine cannot run the daemon at all, or None: it refuses to run as root, and no
+    other user can reach anything when the file system's root itself is closed to them (as in a
+    chroot made under a private temporary folder). That is no fault of the hack."""
+    if os.geteuid() == 0 and not os.stat("/").st_mode & 0o001:
+        return ("the root directory is closed to unprivileged users "
+                f"(mode {os.stat('/').st_mode & 0o777:o}), and XScreenSaver refuses to run as root")
+    return None
 
 
 class SaverUser:
@@ -68,17 +80,19 @@ def config_text(programs):
 
 
 class SaverDaemon:
-    def __init__(self, session, hack, programs):
+    def __init__(self, session, hack, arguments):
+        """arguments: for each program of the list, the hack's arguments; None for no
+        ~/.xscreensaver at all."""
         self.session = session
         self.process = None
         self.user = SaverUser()
         try:
-            self._prepare(hack, programs)
+            self._prepare(hack, arguments)
         except BaseException:
             self.user.remove()
             raise
 
-    def _prepare(self, hack, programs):
+    def _prepare(self, hack, arguments):
         session = self.session
         root = os.path.join(session.tmp, "saver")
         self.home = os.path.join(root, "home")
@@ -91,13 +105,15 @@ class SaverDaemon:
         for path in (session.tmp, root, self.bin, self.hack):
             os.chmod(path, 0o755)
         self.config = os.path.join(self.home, ".xscreensaver")
-        with open(self.config, "w") as f:
-            f.write(config_text(programs))
+        self.programs = None
+        if arguments is not None:
+            self.programs = [f"{self.hack} {args}" for args in arguments]
+            with open(self.config, "w") as f:
+                f.write(config_text(self.programs))
+            os.chown(self.config, self.user.uid, self.user.gid)
         self.log = os.path.join(self.home, "xscreensaver.log")
-        for path in (self.home, self.config):
-            os.chown(path, self.user.uid, self.user.gid)
-        for path in (shutil.which("xscreensaver") or "/usr/bin/xscreensaver", self.hack,
-                     self.config):
+        os.chown(self.home, self.user.uid, self.user.gid)
+        for path in (shutil.which("xscreensaver") or "/usr/bin/xscreensaver", self.hack):
             self.user.check_reaches(path)
 
     def env(self):

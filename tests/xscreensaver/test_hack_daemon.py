@@ -8,19 +8,19 @@ import sys
 import time
 
 import xhack
-from saver_daemon import SaverDaemon
+from saver_daemon import SaverDaemon, why_no_daemon_here
 from xhack import HackTestCase, RenderStates, wait_for, watch_states
 
 SCREEN = (400, 300)
 COUNT, SIZE, SPEED = 2, 40, 20
 SETTINGS = f"--count {COUNT} --size {SIZE} --speed {SPEED}"
-PROGRAMS = [f"vintrella --root {SETTINGS}", f"vintrella --root {SETTINGS} --background desktop"]
+ARGUMENTS = [f"--root {SETTINGS}", f"--root {SETTINGS} --background desktop"]
 
 
 class UnderTheDaemon(HackTestCase):
     def setUp(self):
         super().setUp()
-        self.daemon = SaverDaemon(self.session, xhack.PATHS.hack, PROGRAMS)
+        self.daemon = SaverDaemon(self.session, xhack.PATHS.hack, ARGUMENTS)
         self.addCleanup(self.daemon.stop)
 
     def run_hack(self, activate, states):
@@ -58,20 +58,17 @@ class UnderTheDaemon(HackTestCase):
         self.daemon.stop()
         log = self.daemon.log_text()
         self.assertNotIn("vintrella:", log, "the hack complained")
-        # The daemon ran the two vintrella programs, and no other hack.
+        # The daemon ran the tree's two vintrella programs, and no other hack.
         forked = re.findall(r'forked "([^"]*)"', log)
-        self.assertEqual([f for f in forked if f != "xscreensaver-gl-visual"], PROGRAMS, log)
+        self.assertEqual([f for f in forked if f != "xscreensaver-gl-visual"],
+                         self.daemon.programs, log)
 
 
 # The exit status that tells CTest this machine cannot run the test (SKIP_RETURN_CODE).
 CANNOT_RUN_HERE = 77
 
 if __name__ == "__main__":
-    # The daemon refuses to run as root, and no other user can reach anything when the file
-    # system's root itself is closed to them (as in a chroot made under a private temporary
-    # folder): then this machine cannot run the test at all, which is not a fault of the hack.
-    if os.geteuid() == 0 and not os.stat("/").st_mode & 0o001:
-        print("hack_daemon: cannot run here: the root directory is closed to unprivileged users "
-              f"(mode {os.stat('/').st_mode & 0o777:o}), and XScreenSaver refuses to run as root")
+    if reason := why_no_daemon_here():
+        print(f"hack_daemon: cannot run here: {reason}")
         sys.exit(CANNOT_RUN_HERE)
     xhack.main()
