@@ -44,7 +44,7 @@ class AddsToTheList(HackTestCase):
                 signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
                 resource.setrlimit(resource.RLIMIT_FSIZE, (limit_file_size, limit_file_size))
 
-        return subprocess.run([xhack.PATHS.hack, "--add-to-list"],
+        return subprocess.run([self.paths.hack, "--add-to-list"],
                               env={"HOME": self.home, "PATH": "/usr/bin:/bin"},
                               capture_output=True, text=True, timeout=30, preexec_fn=child)
 
@@ -159,7 +159,7 @@ class TheDaemonRunsIt(HackTestCase):
             self.skipTest(reason)
         session = self.session
         session.start_xvfb("320x240x24")
-        daemon = SaverDaemon(session, xhack.PATHS.hack, None)
+        daemon = SaverDaemon(session, self.paths.hack, None)
         self.addCleanup(daemon.stop)
         added = daemon.as_user([daemon.hack, "--add-to-list"])
         self.assertEqual((added.returncode, added.stderr), (0, ""))

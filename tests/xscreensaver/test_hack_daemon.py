@@ -9,7 +9,7 @@ import time
 
 import xhack
 from saver_daemon import SaverDaemon, why_no_daemon_here
-from xhack import HackTestCase, RenderStates, wait_for, watch_states
+from xhack import HackTestCase, wait_for, watch_states
 
 SCREEN = (400, 300)
 COUNT, SIZE, SPEED = 2, 40, 20
@@ -20,7 +20,7 @@ ARGUMENTS = [f"--root {SETTINGS}", f"--root {SETTINGS} --background desktop"]
 class UnderTheDaemon(HackTestCase):
     def setUp(self):
         super().setUp()
-        self.daemon = SaverDaemon(self.session, xhack.PATHS.hack, ARGUMENTS)
+        self.daemon = SaverDaemon(self.session, self.paths.hack, ARGUMENTS)
         self.addCleanup(self.daemon.stop)
 
     def run_hack(self, activate, states):
@@ -45,13 +45,14 @@ class UnderTheDaemon(HackTestCase):
         _, desktop = self.session.shot(label="desktop")
         self.daemon.start()
 
-        black = RenderStates(os.path.join(self.session.tmp, "black"), width, height, COUNT, SIZE,
-                             ticks=80)
+        black = self.session.render_states(os.path.join(self.session.tmp, "black"), width,
+                                           height, COUNT, SIZE, ticks=80)
         with self.subTest("black, the first program"):
             self.run_hack(["-activate"], black)
         # Over the desktop the daemon grabbed before it blanked the screen.
-        over_desktop = RenderStates(os.path.join(self.session.tmp, "desktop"), width, height,
-                                    COUNT, SIZE, ticks=80, picture=desktop)
+        over_desktop = self.session.render_states(os.path.join(self.session.tmp, "desktop"),
+                                                  width, height, COUNT, SIZE, ticks=80,
+                                                  picture=desktop)
         with self.subTest("desktop, the second program"):
             self.run_hack(["-select", "2"], over_desktop)
 

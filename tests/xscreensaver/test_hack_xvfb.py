@@ -7,7 +7,7 @@ import subprocess
 import time
 
 import xhack
-from xhack import HackTestCase, RenderStates, wait_for, watch_states
+from xhack import HackTestCase, wait_for, watch_states
 
 # Time-outs: how long a stopped hack may take to end, and how long a test waits for a screen.
 END_TIMEOUT = 1.0
@@ -26,8 +26,8 @@ class DrawsTheRenderStates(HackTestCase):
         return ["--count", str(self.COUNT), "--size", str(self.SIZE), "--speed", str(self.SPEED)]
 
     def states(self, width, height, picture=None):
-        return RenderStates(os.path.join(self.session.tmp, "states"), width, height, self.COUNT,
-                            self.SIZE, ticks=80, picture=picture)
+        return self.session.render_states(os.path.join(self.session.tmp, "states"), width, height,
+                                          self.COUNT, self.SIZE, ticks=80, picture=picture)
 
     def check_run(self, hack, states, started, drawable="root"):
         seen = watch_states(self.session, states, started, self.SPEED, self.COUNT, drawable)
@@ -159,7 +159,8 @@ class EndsCleanly(HackTestCase):
         """A running hack in its own full-screen window, with the pointer at (100, 100)."""
         self.xdotool("mousemove", "100", "100")
         before, _ = self.session.shot()
-        black = RenderStates(os.path.join(self.session.tmp, "black"), 320, 240, 50, 100, ticks=0)
+        black = self.session.render_states(os.path.join(self.session.tmp, "black"), 320, 240, 50,
+                                           100, ticks=0)
         hack = self.session.start_hack("--fullscreen", "--speed", "25")
         window = self.hack_window(hack)
         # Crystals on the screen: the hack has started, and watches the input from now on.
@@ -222,7 +223,9 @@ class EndsCleanly(HackTestCase):
         session = self.session
         session.start_xvfb("320x240x24")
         windows_before = session.top_windows()
-        pids = []
+        # The segments this run made, by id: pids wrap, and another process's segment may carry
+        # one of ours.
+        segments = set()
         ends = ("SIGTERM", "SIGINT", "destroy")
         for cycle in range(200):
             end = ends[cycle % len(ends)]
@@ -232,10 +235,11 @@ class EndsCleanly(HackTestCase):
             if cycle % 4 < 2:
                 args += ["--background", "desktop"]
             hack = session.start_hack(*args)
-            pids.append(hack.pid)
             # Running for real: its shared image is attached.
-            wait_for(f"cycle {cycle}'s shared image", lambda: xhack.shm_segments_of([hack.pid]),
-                     SCREEN_TIMEOUT, interval=0.005)
+            attached = wait_for(f"cycle {cycle}'s shared image",
+                                lambda: xhack.shm_segments_of([hack.pid]), SCREEN_TIMEOUT,
+                                interval=0.005)
+            segments |= {segment["shmid"] for segment in attached}
             if end == "destroy":
                 target = window.id if window else self.hack_window(hack)
                 self.xdotool("windowclose", target)
@@ -247,9 +251,10 @@ class EndsCleanly(HackTestCase):
                 process.stop()
             session.processes.clear()
         self.assertEqual(session.top_windows(), windows_before)
-        self.assertEqual(xhack.shm_segments_of(pids), [])
-        self.assertEqual(xhack.ipcs_creators() & set(pids), set())
-        self.assertEqual(xhack.processes_running(xhack.PATHS.hack), [])
+        self.assertEqual(len(segments), 200)
+        self.assertEqual(xhack.shm_segment_ids() & segments, set())
+        self.assertEqual(xhack.ipcs_segment_ids() & segments, set())
+        self.assertEqual(xhack.processes_running(self.paths.hack), [])
 
 
 class Refuses(HackTestCase):
@@ -260,9 +265,11 @@ class Refuses(HackTestCase):
         for args, needle in ((["--size", "999"], "--size takes a whole number from 5 to 250"),
                              (["--speed", "fast"], "--speed takes a whole number from 1 to 25"),
                              (["--count", "0", "--fullscreen"], "--count"),
-                             (["--window"], "unknown option")):
+                             (["--window"], "unknown option"),
+                             (["--display", ""], "--display takes a display name"),
+                             (["--display="], "--display takes a display name")):
             with self.subTest(args=args):
-                result = subprocess.run([xhack.PATHS.hack, *args], env=self.session.env(),
+                result = subprocess.run([self.paths.hack, *args], env=self.session.env(),
                                         capture_output=True, text=True, timeout=10)
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
@@ -276,7 +283,7 @@ class Refuses(HackTestCase):
         before = self.session.top_windows()
         for args in ([], ["--root"]):
             with self.subTest(args=args):
-                hack = self.session.start([xhack.PATHS.hack, *args], name="hack")
+                hack = self.session.start([self.paths.hack, *args], name="hack")
                 self.assertEqual(hack.wait_exit(10), 1)
                 self.assertIn("16-bit TrueColor", hack.stderr())
                 self.assertIn("24- or 32-bit TrueColor", hack.stderr())
@@ -284,7 +291,7 @@ class Refuses(HackTestCase):
 
     def test_a_window_that_is_not_there(self):
         self.session.start_xvfb("320x240x24")
-        hack = self.session.start([xhack.PATHS.hack, "--window-id", "0x3fffff0"], name="hack")
+        hack = self.session.start([self.paths.hack, "--window-id", "0x3fffff0"], name="hack")
         self.assertEqual(hack.wait_exit(10), 1)
         self.assertEqual(hack.stderr(), "vintrella: there is no window 0x3fffff0\n")
 
