@@ -210,9 +210,11 @@ class XvfbServer:
 
 class RenderStates:
     """vintrella-render's screen after every tick, 0 .. ticks, for one size and settings; looked
-    up by the digest of a screenshot (the test tool's FNV-1a over the 0x00RRGGBB pixels)."""
+    up by the digest of a screenshot (the test tool's FNV-1a over the 0x00RRGGBB pixels). With
+    screen_env, the digests are of each state as that display's visual shows it."""
 
-    def __init__(self, render, tool, folder, width, height, count, size, ticks, picture=None):
+    def __init__(self, render, tool, folder, width, height, count, size, ticks, picture=None,
+                 screen_env=None):
         self.width, self.height, self.ticks, self.folder = width, height, ticks, folder
         args = [render, "--width", str(width), "--height", str(height), "--count", str(count),
                 "--size", str(size), "--ticks", str(ticks), "--every", "--output", folder]
@@ -220,8 +222,9 @@ class RenderStates:
             args += ["--background", picture]
         subprocess.run(args, check=True)
         files = [self.file(i) for i in range(ticks + 1)]
-        out = subprocess.run([tool, "digest", str(width), str(height)] + files, check=True,
-                             capture_output=True, text=True).stdout
+        command = "screen-digest" if screen_env else "digest"
+        out = subprocess.run([tool, command, str(width), str(height)] + files, check=True,
+                             capture_output=True, text=True, env=screen_env).stdout
         self.ticks_of = {}
         for index, line in enumerate(out.splitlines()):
             self.ticks_of.setdefault(line.split()[0], []).append(index)

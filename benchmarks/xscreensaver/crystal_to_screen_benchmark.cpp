@@ -49,8 +49,9 @@ void BM_WorstCaseCrystalToScreen(benchmark::State& state) {
     XMapWindow(display, window);
     const GC gc = XCreateGC(display, window, 0, nullptr);
     XSync(display, False);
-    ImageBuffer image(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
-                      kWidth, kHeight, trap);
+    ColourConverter colours(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                            DefaultColormap(display, screen));
+    ImageBuffer image(display, colours, kWidth, kHeight, trap);
     state.SetLabel(image.Shared() ? "MIT-SHM" : "through the connection");
     PixelRect changed;
     for (auto _ : state) {

@@ -87,8 +87,7 @@ struct OutputWindow {
   Display* display;
   Window window;
   GC gc;
-  Visual* visual;
-  int depth;
+  ColourConverter& colours;
 };
 
 // The saver's screen on one window at one size: the image it draws into, the picture a wipe
@@ -100,7 +99,7 @@ class WindowScreen final : public TickHost {
       : window_(target.window),
         gc_(target.gc),
         options_(options),
-        image_(target.display, target.visual, target.depth, width, height, trap),
+        image_(target.display, target.colours, width, height, trap),
         picture_(width, height) {
     if (!options_.blackBackground) {
       picture_.CopyFrom(desktop);
@@ -174,6 +173,7 @@ class Hack {
   CursorHandle blankCursor_;
   Visual* visual_ = nullptr;
   int depth_ = 0;
+  std::optional<ColourConverter> colours_;
   GcHandle gc_;
   Surface desktop_{0, 0};
   std::optional<WindowScreen> screen_;
@@ -186,10 +186,9 @@ class Hack {
 Surface Hack::DesktopOfRoot() {
   XWindowAttributes attributes;
   XGetWindowAttributes(display_, root_, &attributes);
-  if (VisualProblem(display_, attributes.visual, attributes.depth)) {
-    return Surface(0, 0);
-  }
-  auto picture = CaptureDrawable(display_, root_, attributes.width, attributes.height, trap_);
+  ColourConverter rootColours(display_, attributes.visual, attributes.depth, attributes.colormap);
+  auto picture =
+      CaptureDrawable(display_, root_, attributes.width, attributes.height, rootColours, trap_);
   return picture ? std::move(*picture) : Surface(0, 0);
 }
 
@@ -225,13 +224,13 @@ Surface Hack::DesktopOfSaverWindow(int width, int height) {
                                         &pixmapHeight, &border, &pixmapDepth);
       if (!trap_.Failed(serial) && known != 0 && static_cast<int>(pixmapDepth) == depth_) {
         if (auto picture = CaptureDrawable(display_, pixmap, static_cast<int>(pixmapWidth),
-                                           static_cast<int>(pixmapHeight), trap_)) {
+                                           static_cast<int>(pixmapHeight), *colours_, trap_)) {
           return std::move(*picture);
         }
       }
     }
   }
-  auto picture = CaptureDrawable(display_, window_, width, height, trap_);
+  auto picture = CaptureDrawable(display_, window_, width, height, *colours_, trap_);
   return picture ? std::move(*picture) : Surface(0, 0);
 }
 
@@ -239,10 +238,7 @@ std::optional<int> Hack::OpenOwnWindow() {
   const int screen = DefaultScreen(display_);
   visual_ = DefaultVisual(display_, screen);
   depth_ = DefaultDepth(display_, screen);
-  if (const auto problem = VisualProblem(display_, visual_, depth_)) {
-    Complain(*problem);
-    return 1;
-  }
+  colours_.emplace(display_, visual_, depth_, DefaultColormap(display_, screen));
   // Before our window exists, so it is not in the picture.
   if (!options_.blackBackground) {
     desktop_ = DesktopOfRoot();
@@ -311,10 +307,7 @@ std::optional<int> Hack::AttachToWindow() {
   }
   visual_ = attributes.visual;
   depth_ = attributes.depth;
-  if (const auto problem = VisualProblem(display_, visual_, depth_)) {
-    Complain(*problem);
-    return 1;
-  }
+  colours_.emplace(display_, visual_, depth_, attributes.colormap);
   // Only what several clients may watch at once: the window's size, end and exposures.
   XSelectInput(display_, window_, StructureNotifyMask | ExposureMask);
   if (!options_.blackBackground) {
@@ -331,8 +324,8 @@ std::optional<int> Hack::AttachToWindow() {
 
 void Hack::NewScreen(int width, int height) {
   screen_.reset();
-  screen_.emplace(OutputWindow{display_, window_, gc_.Get(), visual_, depth_}, width, height,
-                  options_, desktop_, trap_);
+  screen_.emplace(OutputWindow{display_, window_, gc_.Get(), *colours_}, width, height, options_,
+                  desktop_, trap_);
   if (running_) {
     screen_->ShowAll();
   }

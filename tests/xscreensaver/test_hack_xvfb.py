@@ -257,6 +257,60 @@ class EndsCleanly(HackTestCase):
         self.assertEqual(xhack.processes_running(self.paths.hack), [])
 
 
+class EveryVisual(HackTestCase):
+    """On every depth the server offers, the screen is the render's states as that visual shows
+    them: each channel at the visual's bits on TrueColor, the colours themselves on an 8-bit
+    colour map while it has room. Only a visual with fewer than 8 bits a channel says, once, that
+    colours are approximate."""
+
+    COUNT, SIZE, SPEED = 2, 40, 20
+    DEPTHS = {8: "", 15: "approximate", 16: "approximate", 24: "", 30: ""}
+
+    def run_at(self, depth, desktop):
+        session = self.session
+        try:
+            session.start_xvfb(f"320x240x{depth}")
+        except RuntimeError as e:
+            self.skipTest(f"this Xvfb offers no depth {depth}: {e}")
+        picture = None
+        if desktop:
+            session.tool("root-pattern")
+            _, picture = session.shot(label="desktop")
+        states = session.render_states(os.path.join(session.tmp, f"states-{depth}-{desktop}"),
+                                       320, 240, self.COUNT, self.SIZE, ticks=80,
+                                       picture=picture, as_screen=True)
+        started = time.monotonic()
+        args = ["--fullscreen", "--count", str(self.COUNT), "--size", str(self.SIZE),
+                "--speed", str(self.SPEED)] + (["--background", "desktop"] if desktop else [])
+        hack = session.start_hack(*args)
+        watch_states(session, states, started, self.SPEED, self.COUNT)
+        self.assertTrue(hack.running(), hack.stderr())
+        hack.popen.send_signal(signal.SIGTERM)
+        self.assertEqual(hack.wait_exit(END_TIMEOUT), 0, hack.stderr())
+        note = "vintrella: colours are approximate on this"
+        lines = hack.stderr().splitlines()
+        if self.DEPTHS[depth]:
+            self.assertEqual(len(lines), 1, hack.stderr())
+            self.assertTrue(lines[0].startswith(note) and f"{depth}-bit" in lines[0], lines)
+        else:
+            self.assertEqual(lines, [])
+
+    def test_depth_8(self):
+        self.run_at(8, desktop=False)
+
+    def test_depth_15(self):
+        self.run_at(15, desktop=False)
+
+    def test_depth_16_over_the_desktop(self):
+        self.run_at(16, desktop=True)
+
+    def test_depth_24(self):
+        self.run_at(24, desktop=False)
+
+    def test_depth_30_over_the_desktop(self):
+        self.run_at(30, desktop=True)
+
+
 class Refuses(HackTestCase):
     def test_a_bad_command_line_draws_nothing(self):
         self.session.start_xvfb("320x240x24")
@@ -277,17 +331,6 @@ class Refuses(HackTestCase):
                 self.assertEqual(result.stdout, "")
         self.assertEqual(self.session.top_windows(), before)
         self.assertEqual(self.session.shot()[0], picture)
-
-    def test_a_visual_it_cannot_draw_exactly(self):
-        self.session.start_xvfb("320x240x16")
-        before = self.session.top_windows()
-        for args in ([], ["--root"]):
-            with self.subTest(args=args):
-                hack = self.session.start([self.paths.hack, *args], name="hack")
-                self.assertEqual(hack.wait_exit(10), 1)
-                self.assertIn("16-bit TrueColor", hack.stderr())
-                self.assertIn("24- or 32-bit TrueColor", hack.stderr())
-        self.assertEqual(self.session.top_windows(), before)
 
     def test_a_window_that_is_not_there(self):
         self.session.start_xvfb("320x240x24")

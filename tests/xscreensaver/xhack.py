@@ -136,10 +136,11 @@ class PipedProcess(Process):
 class RenderStates(harness.RenderStates):
     """The render's tick states (see harness.RenderStates) by this test's render and tool."""
 
-    def __init__(self, folder, width, height, count, size, ticks, picture=None, paths=None):
+    def __init__(self, folder, width, height, count, size, ticks, picture=None, paths=None,
+                 screen_env=None):
         paths = paths or PATHS
         super().__init__(paths.render, paths.tool, folder, width, height, count, size, ticks,
-                         picture)
+                         picture, screen_env)
 
 
 class Session:
@@ -197,8 +198,11 @@ class Session:
     def window(self, x, y, width, height, colour="404040"):
         return TestWindow(self, x, y, width, height, colour)
 
-    def render_states(self, folder, width, height, count, size, ticks, picture=None):
-        return RenderStates(folder, width, height, count, size, ticks, picture, self.paths)
+    def render_states(self, folder, width, height, count, size, ticks, picture=None,
+                      as_screen=False):
+        """The render's tick states; as_screen: as this display's visual shows them."""
+        return RenderStates(folder, width, height, count, size, ticks, picture, self.paths,
+                            self.env() if as_screen else None)
 
     def shot(self, drawable="root", region=None, label="shot"):
         """An exact screenshot saved among the artifacts; returns (digest, path)."""
