@@ -41,7 +41,7 @@ def wait_for(what, predicate, timeout, interval=0.02):
 
 def tick_seconds(speed):
     """The time between two ticks at a speed, as the saver's settings rule gives it."""
-    return (1001 - 40 * speed) / 1000.0
+    return max(1001 - 40 * speed, 10) / 1000.0
 
 
 def stop_on_signals(signals=(signal.SIGTERM, signal.SIGHUP, signal.SIGINT)):
@@ -123,7 +123,7 @@ class Process:
     """A child process with its output in files (not pipes, which lingering grandchildren would
     hold open); stopped by its pid when the test ends."""
 
-    def __init__(self, args, env, log_dir, name, stdin=None):
+    def __init__(self, args, env, log_dir, name, stdin=None, preexec_fn=die_with_parent):
         os.makedirs(log_dir, exist_ok=True)
         self.args = args
         self.out_path = os.path.join(log_dir, f"{name}.out")
@@ -131,7 +131,7 @@ class Process:
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.popen = subprocess.Popen(args, env=env, stdout=out, stderr=err,
                                           stdin=subprocess.DEVNULL if stdin is None else stdin,
-                                          preexec_fn=die_with_parent)
+                                          preexec_fn=preexec_fn)
         self.pid = self.popen.pid
 
     def running(self):

@@ -1,18 +1,18 @@
 #include "crystal_screen.h"
 
-CrystalScreen::CrystalScreen(int width, int height, const ScreenSettings& settings,
-                             const Surface* picture)
-    : settings_(settings), screen_(width, height), picture_(width, height) {
-  if (picture != nullptr) {
-    picture_.CopyFrom(*picture);
-  }
-  if (!settings_.blackBackground) {
-    screen_.CopyFrom(picture_);
-  }
+CrystalScreen::CrystalScreen(Surface& screen, const Surface& picture, bool blackBackground,
+                             std::int32_t* outsideCount)
+    : screen_(&screen), picture_(&picture), count_(outsideCount ? outsideCount : &ownCount_) {
+  DrawBackground(screen, picture, blackBackground);
 }
 
-PixelRect CrystalScreen::Tick() {
-  changed_ = {};
-  last_ = RunTick(*this);
-  return changed_;
+TickResult CrystalScreen::Tick(const TickSettings& settings) {
+  return RunTick(*screen_, *picture_, settings, *count_);
+}
+
+void CrystalScreen::Reshape(Surface& screen, const Surface& picture, bool blackBackground) {
+  screen_ = &screen;
+  picture_ = &picture;
+  *count_ = 0;
+  DrawBackground(screen, picture, blackBackground);
 }

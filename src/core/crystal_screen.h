@@ -1,47 +1,39 @@
-// A saver screen with fixed settings, ticking in memory: what the native renderer and the X11 host
-// run. It starts as the saver does, black or over the picture, and each Tick is one tick of the
-// saver's timer on a window of the same size.
+// The saver's screen as every host runs it: its own state over pixels the host owns and shows (a
+// DIB section, an X image, a page's buffer). The host makes it when the saver starts, ticks it on
+// its own clock with the settings of that moment, shows what each tick changed, and reshapes it
+// when its pixels change size.
 #pragma once
 
 #include <cstdint>
 
-#include "settings_rules.h"
 #include "surface.h"
 #include "tick_scheduler.h"
 
-struct ScreenSettings {
-  std::int32_t count = kCountDefault;
-  std::int32_t size = kSizeDefault;
-  bool blackBackground = true;
-};
-
-class CrystalScreen final : private TickHost {
+class CrystalScreen {
  public:
-  // picture: the desktop as captured at the start, drawn at (0, 0) when the background is not
-  // black; none stands for black.
-  CrystalScreen(int width, int height, const ScreenSettings& settings,
-                const Surface* picture = nullptr);
+  // Borrows screen and picture, which the host keeps alive until the next Reshape or the end of
+  // this object, and draws the background on the screen: black, or the picture. The picture is
+  // what a wipe puts back when the settings are not black, of any size, drawn at (0, 0).
+  // outsideCount: a count of crystals the host keeps beyond one screen (the Windows saver's
+  // DrawnCount), or none for this screen's own, which starts at 0.
+  CrystalScreen(Surface& screen, const Surface& picture, bool blackBackground,
+                std::int32_t* outsideCount = nullptr);
   CrystalScreen(const CrystalScreen&) = delete;
   CrystalScreen& operator=(const CrystalScreen&) = delete;
 
-  // One tick; returns the part of the screen it changed.
-  PixelRect Tick();
-  // What the screen shows now.
-  const Surface& Shown() const { return screen_; }
-  const CrystalParams& LastCrystal() const { return last_; }
+  // One tick of the saver's timer.
+  TickResult Tick(const TickSettings& settings);
+  // A new screen over new pixels, such as a resized window's: the background drawn, no crystals
+  // counted.
+  void Reshape(Surface& screen, const Surface& picture, bool blackBackground);
+
+  const Surface& Shown() const { return *screen_; }
+  // Crystals on the screen since its start or its last wipe.
+  std::int32_t Drawn() const { return *count_; }
 
  private:
-  std::int32_t CrystalCount() override { return settings_.count; }
-  std::int32_t CrystalSize() override { return settings_.size; }
-  std::int32_t CrystalSizeMinimum() override { return kSizeMin; }
-  bool BlackBackground() override { return settings_.blackBackground; }
-  Surface& Screen() override { return screen_; }
-  const Surface& Picture() override { return picture_; }
-  void Present(const PixelRect& changed) override { changed_ = changed; }
-
-  ScreenSettings settings_;
-  Surface screen_;
-  Surface picture_;
-  PixelRect changed_;
-  CrystalParams last_{};
+  Surface* screen_;
+  const Surface* picture_;
+  std::int32_t ownCount_ = 0;
+  std::int32_t* count_;
 };

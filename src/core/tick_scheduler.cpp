@@ -26,25 +26,29 @@ CrystalParams DrawCrystalParams(std::int32_t width, std::int32_t height, std::in
   return c;
 }
 
-CrystalParams RunTick(TickHost& host) {
-  const std::int32_t n = host.CrystalCount();
-  Surface& screen = host.Screen();
-  bool wiped = false;
-  if (WipeDue(n, DrawnCount)) {
-    if (host.BlackBackground()) {
-      screen.Fill(kBlackPixel);
-    } else {
-      screen.CopyFrom(host.Picture());
-    }
-    DrawnCount = 0;
-    wiped = true;
+void DrawBackground(Surface& screen, const Surface& picture, bool blackBackground) {
+  if (blackBackground || picture.Width() < screen.Width() || picture.Height() < screen.Height()) {
+    screen.Fill(kBlackPixel);
   }
-  ++DrawnCount;
-  const std::int32_t size = host.CrystalSize();
-  const std::int32_t minimum = host.CrystalSizeMinimum();
-  const CrystalParams c = DrawCrystalParams(screen.Width(), screen.Height(), size, minimum);
+  if (!blackBackground) {
+    screen.CopyFrom(picture);
+  }
+}
+
+TickResult RunTick(Surface& screen, const Surface& picture, const TickSettings& settings,
+                   std::int32_t& drawnCount) {
+  TickResult result;
+  if (WipeDue(settings.count, drawnCount)) {
+    DrawBackground(screen, picture, settings.blackBackground);
+    drawnCount = 0;
+    result.wiped = true;
+  }
+  ++drawnCount;
+  result.crystal =
+      DrawCrystalParams(screen.Width(), screen.Height(), settings.size, settings.sizeMinimum);
   SurfaceCanvas canvas(screen);
-  DrawCrystal(canvas, c);
-  host.Present(wiped ? screen.Bounds() : canvas.Changed());
-  return c;
+  DrawCrystal(canvas, result.crystal);
+  result.crystalRect = canvas.Changed();
+  result.changed = result.wiped ? screen.Bounds() : result.crystalRect;
+  return result;
 }

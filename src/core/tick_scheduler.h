@@ -1,18 +1,30 @@
 // What one tick of the saver does: wipe the screen once it holds more crystals than the count
-// setting, then draw one crystal at a random place with random proportions.
+// setting, then draw one crystal at a random place with random proportions. Plain values in and
+// out: the host owns the pixels, the settings and the clock.
 #pragma once
 
 #include <cstdint>
 
 #include "crystal.h"
+#include "settings_rules.h"
 #include "surface.h"
 
-// Crystals drawn since the last wipe; 0 at program start, carried across runs of the saver.
+// The Windows saver's crystals drawn since the last wipe: 0 at program start, carried across runs
+// of the saver in one process. Other hosts keep a count per screen.
 extern std::int32_t DrawnCount;
 
-// Milliseconds between ticks for a speed of 1 .. 25 (961 .. 1).
+// Milliseconds between ticks for a speed of 1 .. 25 (961 .. 1), as the saver's timer is set.
 constexpr std::int32_t TickInterval(std::int32_t speed) {
   return 1001 - 40 * speed;
+}
+
+// The shortest interval the Windows timer keeps: it spaces shorter ones this far apart.
+inline constexpr std::int32_t kTickIntervalFloor = 10;
+
+// Milliseconds between ticks for a host that runs its own clock: the saver's interval, no shorter
+// than the saver's timer really waits, so that every host paces the crystals alike.
+constexpr std::int32_t PacedTickInterval(std::int32_t speed) {
+  return TickInterval(speed) > kTickIntervalFloor ? TickInterval(speed) : kTickIntervalFloor;
 }
 
 // Whether this tick wipes first: decided before the new crystal is counted, so a screen holds
@@ -28,29 +40,32 @@ constexpr std::int32_t SpikeLengthFor(std::int32_t length) {
 
 // Draws a crystal's parameters from RandomInt, twelve calls in a fixed order: X, Y, Length, Arms,
 // BaseAngle, Spread, Steps, FirstStep, Period, LengthBase, StepDivisor, LengthFactor.
-// size and minimum are the size field's value and MinValue.
+// size and minimum are the size setting and the least value it allows.
 CrystalParams DrawCrystalParams(std::int32_t width, std::int32_t height, std::int32_t size,
                                 std::int32_t minimum);
 
-// What a tick needs from the saver window: the live settings, read at the moment they are needed,
-// the picture of what the window shows, and a way to show a changed part of it.
-class TickHost {
- public:
-  virtual ~TickHost() = default;
-
-  virtual std::int32_t CrystalCount() = 0;        // VintrellaSpinEdit value
-  virtual std::int32_t CrystalSize() = 0;         // SizeSpinEdit value
-  virtual std::int32_t CrystalSizeMinimum() = 0;  // SizeSpinEdit MinValue
-  virtual bool BlackBackground() = 0;             // BlackScrRadioButton checked
-  // What the window shows, of its client size; crystals are drawn into it.
-  virtual Surface& Screen() = 0;
-  // The desktop picture captured at this start, which a wipe to "the current screen" puts back.
-  virtual const Surface& Picture() = 0;
-  // Shows the changed part of Screen() on the window.
-  virtual void Present(const PixelRect& changed) = 0;
+// The settings as they are at the moment of a tick; a host may change them between ticks.
+struct TickSettings {
+  std::int32_t count = kCountDefault;   // a screen holds count + 1 crystals, then is wiped
+  std::int32_t size = kSizeDefault;     // the crystal size setting
+  std::int32_t sizeMinimum = kSizeMin;  // the least size the setting allows
+  bool blackBackground = true;          // a wipe goes to black, else to the picture
+  friend bool operator==(const TickSettings&, const TickSettings&) = default;
 };
 
-// One whole tick: the wipe if due (the screen reset to black or to the picture), the count, the
-// parameters, the crystal drawn into the screen, and one Present: of the whole screen after a
-// wipe, else of the crystal's bounding box. Returns the crystal's parameters.
-CrystalParams RunTick(TickHost& host);
+// What a tick did, for the host to show.
+struct TickResult {
+  CrystalParams crystal{};
+  PixelRect crystalRect;  // the pixels the crystal drew on
+  bool wiped = false;
+  PixelRect changed;  // what to show again: the whole screen after a wipe, else crystalRect
+};
+
+// The screen's background: black, or the picture drawn at (0, 0), black wherever it does not
+// reach.
+void DrawBackground(Surface& screen, const Surface& picture, bool blackBackground);
+
+// One whole tick on the screen: the wipe to the background if due, the count, the parameters and
+// the crystal. drawnCount is the count of crystals on the screen, updated here.
+TickResult RunTick(Surface& screen, const Surface& picture, const TickSettings& settings,
+                   std::int32_t& drawnCount);

@@ -1,39 +1,13 @@
 #include "SSUMain.h"
 
 #include "SSUCfg.h"
+#include "SaverInput.h"
 #include "dismissal.h"
 #include "tick_scheduler.h"
 
 TScreenSaverForm* ScreenSaverForm = nullptr;
 std::optional<forms::TBitmap> ScreenBitmap;
 POINT StartCursorPos{};
-
-namespace {
-
-// One tick's view of the running saver: the dialog's live settings, read when asked; the copy of
-// the window and the desktop picture; and the window, to show a changed part of the copy on.
-class SaverTickHost final : public TickHost {
- public:
-  SaverTickHost(forms::TCanvas& window, forms::TDibSection& copy, const forms::TDibSection& picture)
-      : window_(window), copy_(copy), picture_(picture) {}
-  SaverTickHost(const SaverTickHost&) = delete;
-  SaverTickHost& operator=(const SaverTickHost&) = delete;
-
-  std::int32_t CrystalCount() override { return ConfigForm->VintrellaSpinEdit.Value(); }
-  std::int32_t CrystalSize() override { return ConfigForm->SizeSpinEdit.Value(); }
-  std::int32_t CrystalSizeMinimum() override { return ConfigForm->SizeSpinEdit.MinValue(); }
-  bool BlackBackground() override { return ConfigForm->BlackScrRadioButton.Checked(); }
-  Surface& Screen() override { return copy_.Pixels(); }
-  const Surface& Picture() override { return picture_.Pixels(); }
-  void Present(const PixelRect& changed) override { copy_.CopyTo(window_.Handle(), changed); }
-
- private:
-  forms::TCanvas& window_;
-  forms::TDibSection& copy_;
-  const forms::TDibSection& picture_;
-};
-
-}  // namespace
 
 forms::FormDescription TScreenSaverForm::Description() {
   using F = TScreenSaverForm;
@@ -80,11 +54,11 @@ void TScreenSaverForm::PaintTimerTimer() {
   Show();
   // Its black background is painted now, so that nothing pending erases what is shown next.
   UpdateWindow(Handle());
-  // The copy of what the window shows: black, or the still picture of the desktop.
+  // The copy of what the window shows: black, or the still picture of the desktop. Its count is
+  // the program's, carried over from the last run.
   screenCopy_.emplace(ClientWidth(), ClientHeight());
-  if (ConfigForm->CurScrRadioButton.Checked()) {
-    screenCopy_->Pixels().CopyFrom(screenPicture_->Pixels());
-  }
+  screen_.emplace(screenCopy_->Pixels(), screenPicture_->Pixels(),
+                  !ConfigForm->CurScrRadioButton.Checked(), &DrawnCount);
   screenCopy_->CopyTo(Canvas().Handle());
   GetCursorPos(&StartCursorPos);
   TickTimer.SetInterval(static_cast<unsigned>(TickInterval(ConfigForm->SpeedTrackBar.Position())));
@@ -95,16 +69,19 @@ void TScreenSaverForm::PaintTimerTimer() {
 }
 
 void TScreenSaverForm::AppMessage(MSG& msg, bool& /*handled*/) {
-  switch (
-      FilterDecision(msg.message, msg.wParam, msg.lParam, {StartCursorPos.x, StartCursorPos.y})) {
-    case FilterAction::Dismiss:
+  const std::optional<InputEvent> input = SaverInputEvent(msg.message, msg.wParam, msg.lParam);
+  if (!input) {
+    return;
+  }
+  switch (FilterDecision(*input, {StartCursorPos.x, StartCursorPos.y})) {
+    case InputAction::Dismiss:
       Hide();
       Close();
       break;
-    case FilterAction::HideCursor:
+    case InputAction::HideCursor:
       SetCursor(forms::crNone);
       break;
-    case FilterAction::None:
+    case InputAction::Ignore:
       break;
   }
 }
@@ -119,16 +96,22 @@ void TScreenSaverForm::FormHide() {
   TickTimer.SetEnabled(false);
   ShowCursor(TRUE);
   ScreenBitmap.reset();
+  screen_.reset();
   screenCopy_.reset();
   screenPicture_.reset();
 }
 
 void TScreenSaverForm::TickTimerTimer() {
-  if (!screenCopy_ || !screenPicture_) {
+  if (!screen_) {
     return;  // not running: there is no screen to draw on
   }
-  SaverTickHost host(Canvas(), *screenCopy_, *screenPicture_);
-  RunTick(host);
+  // The dialog's settings as they are now.
+  const TickResult tick =
+      screen_->Tick({.count = ConfigForm->VintrellaSpinEdit.Value(),
+                     .size = ConfigForm->SizeSpinEdit.Value(),
+                     .sizeMinimum = ConfigForm->SizeSpinEdit.MinValue(),
+                     .blackBackground = ConfigForm->BlackScrRadioButton.Checked()});
+  screenCopy_->CopyTo(Canvas().Handle(), tick.changed);
 }
 
 // Another window uncovered part of the saver: that part shows the copy again, crystals and all.

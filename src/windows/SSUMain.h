@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "crystal_screen.h"
 #include "forms/Forms.h"
 
 class TScreenSaverForm : public forms::TForm {
@@ -36,6 +37,8 @@ class TScreenSaverForm : public forms::TForm {
  private:
   std::optional<forms::TDibSection> screenCopy_;
   std::optional<forms::TDibSection> screenPicture_;
+  // The saver's screen over the two, while it runs.
+  std::optional<CrystalScreen> screen_;
 };
 
 // Set by Application.CreateForm; the application owns the form.

@@ -4,7 +4,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +13,9 @@
 #include <optional>
 #include <utility>
 
-#include "input_rules.h"
+#include "crystal_screen.h"
+#include "dismissal.h"
+#include "stop_signals.h"
 #include "surface.h"
 #include "tick_scheduler.h"
 #include "x_error_trap.h"
@@ -26,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kOwnWindowWidth = 800;
 constexpr int kOwnWindowHeight = 600;
+// How long the clean-up after a stop signal may take before the signal ends the hack anyway.
+constexpr std::chrono::milliseconds kCleanUpLimit{500};
 
 void Complain(const std::string& message) {
   std::fprintf(stderr, "vintrella: %s\n", message.c_str());
@@ -90,68 +93,60 @@ struct OutputWindow {
   ColourConverter& colours;
 };
 
-// The saver's screen on one window at one size: the image it draws into, the picture a wipe
-// puts back, and the live settings, which here are the command line's.
-class WindowScreen final : public TickHost {
+// The saver's screen on one window at one size: the image it draws into, over the picture a wipe
+// puts back, with the settings of the command line.
+class WindowScreen final {
  public:
   WindowScreen(const OutputWindow& target, int width, int height, const HackOptions& options,
                const Surface& desktop, XErrorTrap& trap)
       : window_(target.window),
         gc_(target.gc),
-        options_(options),
+        settings_{.count = options.count,
+                  .size = options.size,
+                  .sizeMinimum = kSizeMin,
+                  .blackBackground = options.blackBackground},
         image_(target.display, target.colours, width, height, trap),
-        picture_(width, height) {
-    if (!options_.blackBackground) {
-      picture_.CopyFrom(desktop);
-    }
-    image_.Pixels().CopyFrom(picture_);
-  }
+        crystals_(image_.Pixels(), desktop, options.blackBackground) {}
 
-  void ShowAll() { Present(image_.Pixels().Bounds()); }
-  void Show(const PixelRect& rect) { Present(rect); }
+  void ShowAll() { Show(image_.Pixels().Bounds()); }
+  void Show(const PixelRect& rect) { image_.Put(window_, gc_, rect); }
+  void Tick() { Show(crystals_.Tick(settings_).changed); }
   bool Busy() const { return image_.Busy(); }
   bool TakeCompletion(const XEvent& event) { return image_.TakeCompletion(event); }
   int Width() { return image_.Pixels().Width(); }
   int Height() { return image_.Pixels().Height(); }
 
-  std::int32_t CrystalCount() override { return options_.count; }
-  std::int32_t CrystalSize() override { return options_.size; }
-  std::int32_t CrystalSizeMinimum() override { return kSizeMin; }
-  bool BlackBackground() override { return options_.blackBackground; }
-  Surface& Screen() override { return image_.Pixels(); }
-  const Surface& Picture() override { return picture_; }
-  void Present(const PixelRect& changed) override { image_.Put(window_, gc_, changed); }
-
  private:
   Window window_;
   GC gc_;
-  const HackOptions& options_;
+  TickSettings settings_;
   ImageBuffer image_;
-  Surface picture_;
+  CrystalScreen crystals_;
 };
 
 class Hack {
  public:
-  Hack(Display* display, XErrorTrap& trap, const HackOptions& options, int stopFd)
+  Hack(Display* display, XErrorTrap& trap, const HackOptions& options, StopSignals& stop)
       : display_(display),
         trap_(trap),
         options_(options),
-        stopFd_(stopFd),
-        interval_(TickInterval(options.speed)),
+        stop_(stop),
+        interval_(PacedTickInterval(options.speed)),
         root_(DefaultRootWindow(display)),
         deleteWindow_(XInternAtom(display, "WM_DELETE_WINDOW", False)),
         protocols_(XInternAtom(display, "WM_PROTOCOLS", False)) {}
   Hack(const Hack&) = delete;
   Hack& operator=(const Hack&) = delete;
 
-  int Run();
+  HackEnd Run();
 
  private:
   std::optional<int> OpenOwnWindow();
   std::optional<int> AttachToWindow();
   Surface DesktopOfRoot();
   Surface DesktopOfSaverWindow(int width, int height);
-  void NewScreen(int width, int height);
+  std::optional<int> NewScreen(int width, int height);
+  std::optional<int> ApplyResize();
   void Start();
   void Handle(const XEvent& event);
   std::optional<int> CheckErrors();
@@ -161,7 +156,7 @@ class Hack {
   Display* display_;
   XErrorTrap& trap_;
   const HackOptions& options_;
-  int stopFd_;
+  StopSignals& stop_;
   std::chrono::milliseconds interval_;
   Window root_;
   Atom deleteWindow_;
@@ -178,14 +173,19 @@ class Hack {
   Surface desktop_{0, 0};
   std::optional<WindowScreen> screen_;
   bool running_ = false;
-  std::optional<int> exitStatus_;
+  // The window's latest size from its configure events, applied once they have all been read.
+  std::optional<std::pair<int, int>> newSize_;
+  std::optional<HackEnd> end_;
   Clock::time_point nextTick_;
-  PointerPosition startPointer_{0, 0};
+  ScreenPoint startPointer_{0, 0};
 };
 
 Surface Hack::DesktopOfRoot() {
   XWindowAttributes attributes;
   XGetWindowAttributes(display_, root_, &attributes);
+  if (DrawingAreaProblem(attributes.width, attributes.height)) {
+    return Surface(0, 0);
+  }
   ColourConverter rootColours(display_, attributes.visual, attributes.depth, attributes.colormap);
   auto picture =
       CaptureDrawable(display_, root_, attributes.width, attributes.height, rootColours, trap_);
@@ -222,9 +222,12 @@ Surface Hack::DesktopOfSaverWindow(int width, int height) {
       const unsigned long serial = NextRequest(display_);
       const Status known = XGetGeometry(display_, pixmap, &ignoredRoot, &x, &y, &pixmapWidth,
                                         &pixmapHeight, &border, &pixmapDepth);
+      // Only the part the window shows: the pixmap may be any size a client made it.
       if (!trap_.Failed(serial) && known != 0 && static_cast<int>(pixmapDepth) == depth_) {
-        if (auto picture = CaptureDrawable(display_, pixmap, static_cast<int>(pixmapWidth),
-                                           static_cast<int>(pixmapHeight), *colours_, trap_)) {
+        if (auto picture =
+                CaptureDrawable(display_, pixmap, std::min(static_cast<int>(pixmapWidth), width),
+                                std::min(static_cast<int>(pixmapHeight), height), *colours_,
+                                trap_)) {
           return std::move(*picture);
         }
       }
@@ -239,14 +242,18 @@ std::optional<int> Hack::OpenOwnWindow() {
   visual_ = DefaultVisual(display_, screen);
   depth_ = DefaultDepth(display_, screen);
   colours_.emplace(display_, visual_, depth_, DefaultColormap(display_, screen));
-  // Before our window exists, so it is not in the picture.
-  if (!options_.blackBackground) {
-    desktop_ = DesktopOfRoot();
-  }
   const int screenWidth = DisplayWidth(display_, screen);
   const int screenHeight = DisplayHeight(display_, screen);
   const int width = options_.fullscreen ? screenWidth : std::min(kOwnWindowWidth, screenWidth);
   const int height = options_.fullscreen ? screenHeight : std::min(kOwnWindowHeight, screenHeight);
+  if (const auto problem = DrawingAreaProblem(width, height)) {
+    Complain(*problem);
+    return 1;
+  }
+  // Before our window exists, so it is not in the picture.
+  if (!options_.blackBackground) {
+    desktop_ = DesktopOfRoot();
+  }
 
   // An empty cursor over the window, as the saver hides the pointer.
   const char noBits[1] = {0};
@@ -291,7 +298,9 @@ std::optional<int> Hack::OpenOwnWindow() {
   }
   gc_ = GcHandle(display_, XCreateGC(display_, window_, 0, nullptr));
   XSetGraphicsExposures(display_, gc_.Get(), False);
-  NewScreen(width, height);
+  if (const auto failed = NewScreen(width, height)) {
+    return failed;
+  }
   XMapWindow(display_, window_);
   return std::nullopt;  // the start follows on MapNotify
 }
@@ -307,6 +316,10 @@ std::optional<int> Hack::AttachToWindow() {
   }
   visual_ = attributes.visual;
   depth_ = attributes.depth;
+  if (const auto problem = DrawingAreaProblem(attributes.width, attributes.height)) {
+    Complain(*problem);
+    return 1;
+  }
   colours_.emplace(display_, visual_, depth_, attributes.colormap);
   // Only what several clients may watch at once: the window's size, end and exposures.
   XSelectInput(display_, window_, StructureNotifyMask | ExposureMask);
@@ -317,18 +330,39 @@ std::optional<int> Hack::AttachToWindow() {
   }
   gc_ = GcHandle(display_, XCreateGC(display_, window_, 0, nullptr));
   XSetGraphicsExposures(display_, gc_.Get(), False);
-  NewScreen(attributes.width, attributes.height);
+  if (const auto failed = NewScreen(attributes.width, attributes.height)) {
+    return failed;
+  }
   Start();
   return std::nullopt;
 }
 
-void Hack::NewScreen(int width, int height) {
+// A new screen at this size, from its start; none, or the status when the size is past the
+// bound.
+std::optional<int> Hack::NewScreen(int width, int height) {
   screen_.reset();
-  screen_.emplace(OutputWindow{display_, window_, gc_.Get(), *colours_}, width, height, options_,
-                  desktop_, trap_);
+  if (const auto problem = DrawingAreaProblem(width, height)) {
+    Complain(*problem);
+    return 1;
+  }
+  screen_.emplace(OutputWindow{display_, window_, gc_.Get(), *colours_}, width, height,
+                  options_, desktop_, trap_);
+  // A new screen starts as the saver's start does: shown whole, its first crystal one interval
+  // away.
   if (running_) {
     screen_->ShowAll();
+    nextTick_ = Clock::now() + interval_;
   }
+  return std::nullopt;
+}
+
+// However many configure events came, the screen is rebuilt once, at the last size.
+std::optional<int> Hack::ApplyResize() {
+  const auto size = std::exchange(newSize_, std::nullopt);
+  if (size && (size->first != screen_->Width() || size->second != screen_->Height())) {
+    return NewScreen(size->first, size->second);
+  }
+  return std::nullopt;
 }
 
 // As the saver's start: the whole start screen shown, the pointer's place noted, the first tick
@@ -348,14 +382,21 @@ void Hack::Start() {
   running_ = true;
 }
 
+// The core's event for an input event of our own window; none for the others.
 std::optional<InputEvent> InputOf(const XEvent& event) {
   switch (event.type) {
     case KeyPress:
-      return InputEvent{InputKind::Key};
+      return InputEvent{.kind = InputKind::Key};
     case ButtonPress:
-      return InputEvent{InputKind::Button, event.xbutton.button};
+      // X's buttons: 1 left, 2 middle, 3 right; 4 and 5 the wheel, and side buttons above.
+      return InputEvent{.kind = InputKind::Button,
+                        .button = event.xbutton.button == Button1   ? MouseButton::Left
+                                  : event.xbutton.button == Button2 ? MouseButton::Middle
+                                  : event.xbutton.button == Button3 ? MouseButton::Right
+                                                                    : MouseButton::Other};
     case MotionNotify:
-      return InputEvent{InputKind::Pointer, 0, {event.xmotion.x_root, event.xmotion.y_root}};
+      return InputEvent{.kind = InputKind::PointerMove,
+                        .position = {event.xmotion.x_root, event.xmotion.y_root}};
     default:
       return std::nullopt;
   }
@@ -372,13 +413,13 @@ void Hack::Handle(const XEvent& event) {
       }
       break;
     case ConfigureNotify:
-      if (event.xconfigure.window == window_ && (event.xconfigure.width != screen_->Width() ||
-                                                 event.xconfigure.height != screen_->Height())) {
-        NewScreen(event.xconfigure.width, event.xconfigure.height);
+      if (event.xconfigure.window == window_) {
+        newSize_ = {event.xconfigure.width, event.xconfigure.height};
       }
       break;
     case Expose:
-      if (event.xexpose.window == window_ && running_) {
+      // A new screen to come is shown whole.
+      if (event.xexpose.window == window_ && running_ && !newSize_) {
         screen_->Show({event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                        event.xexpose.y + event.xexpose.height});
       }
@@ -386,19 +427,20 @@ void Hack::Handle(const XEvent& event) {
     case DestroyNotify:
       if (event.xdestroywindow.window == window_) {
         createdWindow_.Release();
-        exitStatus_ = 0;
+        end_ = HackEnd{};
       }
       break;
     case ClientMessage:
       if (ownWindow_ && event.xclient.message_type == protocols_ &&
           static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_) {
-        exitStatus_ = 0;
+        end_ = HackEnd{};
       }
       break;
     default:
       if (ownWindow_ && running_) {
-        if (const auto input = InputOf(event); input && EndsOwnWindow(*input, startPointer_)) {
-          exitStatus_ = 0;
+        if (const auto input = InputOf(event);
+            input && FilterDecision(*input, startPointer_) == InputAction::Dismiss) {
+          end_ = HackEnd{};
         }
       }
       break;
@@ -424,7 +466,7 @@ std::optional<int> Hack::CheckErrors() {
 
 // Sleeps on the X connection and the stop signals until an event, a signal, or the next tick.
 void Hack::Wait() {
-  pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {stopFd_, POLLIN, 0}};
+  pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {stop_.Descriptor(), POLLIN, 0}};
   timespec timeout{};
   timespec* limit = nullptr;
   if (running_ && !screen_->Busy()) {
@@ -444,38 +486,44 @@ void Hack::Wait() {
   }
 }
 
-// A stop signal that has come: the descriptor never blocks, so this is also for between ticks,
-// when ticks fall due faster than they are drawn and the loop does not wait at all.
+// A stop signal that has come: the descriptor never blocks, so this is also for between events
+// and between ticks, when ticks fall due faster than they are drawn and the loop does not wait.
 void Hack::CheckStop() {
-  signalfd_siginfo info;
-  if (read(stopFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-    exitStatus_ = 0;
+  if (end_) {
+    return;
+  }
+  if (const int signal = stop_.Take()) {
+    stop_.Deadline(signal, kCleanUpLimit);
+    end_ = HackEnd{0, signal};
   }
 }
 
-int Hack::Run() {
+HackEnd Hack::Run() {
   const auto failed = options_.target == DrawTarget::OwnWindow ? OpenOwnWindow() : AttachToWindow();
   if (failed) {
-    return *failed;
+    return {*failed, 0};
   }
-  while (!exitStatus_) {
-    while (!exitStatus_ && XPending(display_) > 0) {
+  while (!end_) {
+    while (!end_ && XPending(display_) > 0) {
       XEvent event;
       XNextEvent(display_, &event);
       Handle(event);
-    }
-    if (const auto status = CheckErrors()) {
-      exitStatus_ = status;
-    }
-    if (!exitStatus_) {
       CheckStop();
     }
-    if (exitStatus_) {
+    if (!end_) {
+      if (const auto status = CheckErrors()) {
+        end_ = HackEnd{*status, 0};
+      } else if (const auto tooLarge = ApplyResize()) {
+        end_ = HackEnd{*tooLarge, 0};
+      }
+    }
+    CheckStop();
+    if (end_) {
       break;
     }
     const auto now = Clock::now();
     if (running_ && !screen_->Busy() && now >= nextTick_) {
-      RunTick(*screen_);
+      screen_->Tick();
       // Ticks that fell due while drawing merge into one; none are made up later.
       nextTick_ = std::max(nextTick_ + interval_, now);
       XFlush(display_);
@@ -483,27 +531,27 @@ int Hack::Run() {
     }
     Wait();
   }
-  return *exitStatus_;
+  return *end_;
 }
 
 }  // namespace
 
-int RunHack(const HackOptions& options, int stopSignalFd) {
+HackEnd RunHack(const HackOptions& options, StopSignals& stop) {
   const DisplayHandle display(
       XOpenDisplay(options.display.empty() ? nullptr : options.display.c_str()));
   if (!display) {
     Complain(std::string("cannot open display \"") +
              XDisplayName(options.display.empty() ? nullptr : options.display.c_str()) + "\"");
-    return 1;
+    return {1, 0};
   }
   XErrorTrap trap(display.get());
-  int status = 0;
+  HackEnd end;
   {
-    Hack hack(display.get(), trap, options, stopSignalFd);
-    status = hack.Run();
+    Hack hack(display.get(), trap, options, stop);
+    end = hack.Run();
   }
   // Whatever the hack's last requests meet (a window already gone) ends here, not in Xlib's
   // default handler, which would print it and end the program.
   trap.Sync();
-  return status;
+  return end;
 }

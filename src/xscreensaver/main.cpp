@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -14,10 +15,9 @@
 #include "hack_options.h"
 #include "stop_signals.h"
 
-int main(int argc, char** argv) {
-  // First, so that a stop that comes while we start up waits for the event loop.
-  const StopSignals stopSignals;
+namespace {
 
+int Run(int argc, char** argv, StopSignals& stopSignals) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   // A job of its own, which draws nothing.
   if (args.size() == 1 && (args[0] == "--add-to-list" || args[0] == "-add-to-list")) {
@@ -40,5 +40,23 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Run:
       break;
   }
-  return RunHack(commandLine.options, stopSignals.Descriptor());
+  const HackEnd end = RunHack(commandLine.options, stopSignals);
+  if (end.signal != 0) {
+    stopSignals.DieOf(end.signal);
+  }
+  return end.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // First, so that a stop that comes while we start up waits for the event loop.
+  StopSignals stopSignals;
+  try {
+    return Run(argc, argv, stopSignals);
+  } catch (const std::bad_alloc&) {
+    // Everything of ours is freed on the way here.
+    std::fputs("vintrella: out of memory\n", stderr);
+    return 1;
+  }
 }

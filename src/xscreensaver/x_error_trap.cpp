@@ -1,7 +1,10 @@
 #include "x_error_trap.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -10,15 +13,26 @@ namespace {
 // here.
 XErrorTrap* activeTrap = nullptr;
 
+// Xlib calls this when the connection breaks (the server died or went away) and ends the program
+// if it returns; we end it ourselves, with one line instead of Xlib's several.
+int LostConnection(Display*) {
+  static constexpr char kLine[] = "vintrella: lost the connection to the X server\n";
+  const ssize_t written = write(STDERR_FILENO, kLine, std::strlen(kLine));
+  static_cast<void>(written);
+  _exit(1);
+}
+
 }  // namespace
 
 XErrorTrap::XErrorTrap(Display* display) : display_(display) {
   assert(activeTrap == nullptr);
   activeTrap = this;
   previous_ = XSetErrorHandler(&XErrorTrap::Handle);
+  previousIo_ = XSetIOErrorHandler(&LostConnection);
 }
 
 XErrorTrap::~XErrorTrap() {
+  XSetIOErrorHandler(previousIo_);
   XSetErrorHandler(previous_);
   activeTrap = nullptr;
 }

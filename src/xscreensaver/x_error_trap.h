@@ -1,5 +1,6 @@
 // Collects the X errors of a display instead of letting Xlib's default handler print them and
-// end the program, so the hack can tell "our window is gone" from a real fault.
+// end the program, so the hack can tell "our window is gone" from a real fault. A broken
+// connection ends the program with one line and status 1.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -35,4 +36,5 @@ class XErrorTrap {
   Display* display_;
   std::vector<XErrorRecord> errors_;
   XErrorHandler previous_;
+  XIOErrorHandler previousIo_;
 };

@@ -73,6 +73,15 @@ void WriteRow(XImage* image, int x, int y, int width, const std::uint32_t* sourc
 
 }  // namespace
 
+std::optional<std::string> DrawingAreaProblem(int width, int height) {
+  if (width <= kDrawingSideMax && height <= kDrawingSideMax) {
+    return std::nullopt;
+  }
+  return "the drawing area is " + std::to_string(width) + "x" + std::to_string(height) +
+         " pixels; the most this hack draws on is " + std::to_string(kDrawingSideMax) + "x" +
+         std::to_string(kDrawingSideMax);
+}
+
 ColourConverter::ColourConverter(Display* display, Visual* visual, int depth, Colormap colormap)
     : display_(display),
       visual_(visual),
@@ -246,8 +255,10 @@ bool ImageBuffer::AttachShared(int width, int height, XErrorTrap& trap) {
     return false;
   }
   segment_.shmaddr = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+  // Marked for removal at once, before any request that could end us, so the kernel frees it
+  // once both sides let go, however we end. Linux still lets the server attach it.
+  shmctl(segment_.shmid, IPC_RMID, nullptr);
   if (segment_.shmaddr == reinterpret_cast<char*>(-1)) {
-    shmctl(segment_.shmid, IPC_RMID, nullptr);
     XDestroyImage(image);
     return false;
   }
@@ -255,10 +266,7 @@ bool ImageBuffer::AttachShared(int width, int height, XErrorTrap& trap) {
   segment_.readOnly = False;
   const unsigned long serial = NextRequest(display_);
   XShmAttach(display_, &segment_);
-  const bool failed = trap.Failed(serial);
-  // Marked for removal now, so the kernel frees it once both sides let go, however we end.
-  shmctl(segment_.shmid, IPC_RMID, nullptr);
-  if (failed) {
+  if (trap.Failed(serial)) {
     // A server on another machine, or one that may not read our memory.
     shmdt(segment_.shmaddr);
     image->data = nullptr;

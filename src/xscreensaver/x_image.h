@@ -17,6 +17,13 @@
 #include "surface.h"
 #include "x_error_trap.h"
 
+// The widest and tallest drawing area the hack takes on, well above every real screen; a window
+// any client can make larger would otherwise cost memory without bound.
+inline constexpr int kDrawingSideMax = 16384;
+
+// Why the hack refuses to draw on an area of this size, or none when it is within the bound.
+std::optional<std::string> DrawingAreaProblem(int width, int height);
+
 // The surface's 0x00RRGGBB pixels as the pixel values of one visual, and back. On TrueColor of
 // depth 24 or 32 with 8-bit red, green and blue in that order, 32 bits a pixel in our byte order,
 // they are the same (Direct). On other TrueColor depths each channel is scaled to its bits; on

@@ -11,50 +11,47 @@
 
 namespace {
 
-// A saver window as the tick sees it, logging wipes (B to black, P to the picture) and crystals
+// A screen ticked as a host ticks it, logging wipes (B to black, P to the picture) and crystals
 // (c) in the order they happen. Between ticks its screen is reset to a colour neither wipe uses,
 // so the next tick's wipe shows in the pixels the crystal leaves alone.
-class FakeHost : public TickHost {
+class LoggedScreen {
  public:
   static constexpr std::uint32_t kUntouched = 0x00123456;
   static constexpr std::uint32_t kPicturePixel = 0x00ABCDEF;
 
-  FakeHost() {
+  // drawnCount: the count the ticks keep, the screen's own unless given.
+  explicit LoggedScreen(std::int32_t* drawnCount = nullptr)
+      : drawn_(drawnCount != nullptr ? drawnCount : &ownCount_) {
     picture.Fill(kPicturePixel);
     screen.Fill(kUntouched);
   }
 
-  std::int32_t CrystalCount() override { return count; }
-  std::int32_t CrystalSize() override { return size; }
-  std::int32_t CrystalSizeMinimum() override { return 5; }
-  bool BlackBackground() override { return black; }
-  Surface& Screen() override { return screen; }
-  const Surface& Picture() override { return picture; }
-  void Present(const PixelRect& changed) override { presented.push_back(changed); }
+  TickResult Tick() { return RunTick(screen, picture, settings, *drawn_); }
 
   void Ticks(int n) {
     for (int i = 0; i < n; ++i) {
-      presented.clear();
-      RunTick(*this);
-      ASSERT_EQ(presented.size(), 1u) << "one Present per tick";
+      const TickResult result = Tick();
       const std::uint32_t background = screen.Pixel(majorityX(), 0);
-      if (background == kBlackPixel || background == kPicturePixel) {
-        EXPECT_EQ(presented[0], screen.Bounds()) << "a wipe shows the whole screen";
+      const bool wipedPixels = background == kBlackPixel || background == kPicturePixel;
+      EXPECT_EQ(result.wiped, wipedPixels) << "tick " << i;
+      if (wipedPixels) {
+        EXPECT_EQ(result.changed, screen.Bounds()) << "a wipe shows the whole screen";
         log += background == kBlackPixel ? "B" : "P";
+      } else {
+        EXPECT_EQ(result.changed, result.crystalRect) << "else the crystal's pixels";
       }
-      if (!presented[0].Empty()) {
+      if (!result.crystalRect.Empty()) {
         log += "c";
       }
       screen.Fill(kUntouched);
     }
   }
 
-  std::int32_t count = 50;
-  std::int32_t size = 100;
-  bool black = true;
+  std::int32_t Drawn() const { return *drawn_; }
+
+  TickSettings settings{.count = 50, .size = 100, .sizeMinimum = 5, .blackBackground = true};
   Surface screen{1024, 768};
   Surface picture{1024, 768};
-  std::vector<PixelRect> presented;
   std::string log;
 
  private:
@@ -68,14 +65,14 @@ class FakeHost : public TickHost {
     }
     return 0;
   }
+
+  std::int32_t ownCount_ = 0;
+  std::int32_t* drawn_;
 };
 
 class TickSchedulerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RandomSeed = 0;
-    DrawnCount = 0;
-  }
+  void SetUp() override { RandomSeed = 0; }
 };
 
 TEST(TickIntervalTest, SpeedMapsToMilliseconds) {
@@ -177,53 +174,55 @@ TEST_F(TickSchedulerTest, FirstTicksFromTheStartingSeed) {
       {{991, 3, 6, 5, 42, 24, 10, 3, 2, 4, 3, 3, 5.0 / 9, 2}, 3662731364u},
       {{857, 129, 9, 62, 33, 82, 11, 1, 3, 3, 2, 5, 5.0 / 7, 2}, 1489596234u},
   };
-  FakeHost host;
+  LoggedScreen host;
   for (int tick = 0; tick < 3; ++tick) {
-    const CrystalParams got = RunTick(host);
+    const CrystalParams got = host.Tick().crystal;
     EXPECT_EQ(got, expected[tick].params) << "tick " << tick + 1;
     EXPECT_EQ(RandomSeed, expected[tick].seedAfter) << "tick " << tick + 1;
   }
 }
 
 TEST_F(TickSchedulerTest, CountOneWipesAfterTwoCrystals) {
-  FakeHost host;
-  host.count = 1;
+  LoggedScreen host;
+  host.settings.count = 1;
   host.Ticks(7);
   EXPECT_EQ(host.log, "ccBccBccBc");
-  EXPECT_EQ(DrawnCount, 1);
+  EXPECT_EQ(host.Drawn(), 1);
 }
 
 TEST_F(TickSchedulerTest, WipeUsesTheBackgroundCheckedAtThatMoment) {
-  FakeHost host;
-  host.count = 2;
-  host.black = false;
+  LoggedScreen host;
+  host.settings.count = 2;
+  host.settings.blackBackground = false;
   host.Ticks(4);
-  host.black = true;
+  host.settings.blackBackground = true;
   host.Ticks(3);
-  host.black = false;
+  host.settings.blackBackground = false;
   host.Ticks(4);
   EXPECT_EQ(host.log, "cccPcccBcccPcc");
 }
 
 TEST_F(TickSchedulerTest, CountReadOnEveryTick) {
-  FakeHost host;
-  host.count = 5;
+  LoggedScreen host;
+  host.settings.count = 5;
   host.Ticks(4);
-  host.count = 1;
+  host.settings.count = 1;
   host.Ticks(1);
   EXPECT_EQ(host.log, "ccccBc");
 }
 
+// The Windows saver passes its program-wide count to every run.
 TEST_F(TickSchedulerTest, DrawnCountCarriesOverToTheNextRun) {
+  std::int32_t carried = 0;
   {
-    FakeHost first;
-    first.count = 5;
+    LoggedScreen first(&carried);
+    first.settings.count = 5;
     first.Ticks(4);
     EXPECT_EQ(first.log, "cccc");
   }
   // The second run's first screen already holds four crystals, so count 3 wipes at once.
-  FakeHost second;
-  second.count = 3;
+  LoggedScreen second(&carried);
+  second.settings.count = 3;
   second.Ticks(5);
   EXPECT_EQ(second.log, "BccccBc");
 }

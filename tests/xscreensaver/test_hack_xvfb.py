@@ -40,8 +40,7 @@ class DrawsTheRenderStates(HackTestCase):
         started = time.monotonic()
         hack = self.session.start_hack("--fullscreen", *self.settings())
         self.check_run(hack, states, started)
-        hack.popen.send_signal(signal.SIGTERM)
-        self.assert_clean_end(hack, END_TIMEOUT)
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
 
     def test_own_window_over_the_desktop(self):
         self.session.start_xvfb("320x240x24")
@@ -51,8 +50,7 @@ class DrawsTheRenderStates(HackTestCase):
         started = time.monotonic()
         hack = self.session.start_hack("--fullscreen", "--background", "desktop", *self.settings())
         self.check_run(hack, states, started)
-        hack.popen.send_signal(signal.SIGINT)
-        self.assert_clean_end(hack, END_TIMEOUT)
+        self.assert_stops_on(hack, signal.SIGINT, END_TIMEOUT)
 
     def run_in_window(self, extra_args, server_args=(), desktop=False):
         """The hack in a window the test made, away from the screen's corner, so the desktop
@@ -75,19 +73,18 @@ class DrawsTheRenderStates(HackTestCase):
 
     def test_given_window_over_black_ends_with_the_window(self):
         hack, window = self.run_in_window([])
-        self.assertTrue(xhack.shm_segments_of([hack.pid]), "MIT-SHM was not used")
+        self.assertTrue(xhack.segment_ids_of(hack.pid), "MIT-SHM was not used")
         window.destroy()
         self.assert_clean_end(hack, END_TIMEOUT)
 
     def test_given_window_over_the_desktop(self):
         hack, window = self.run_in_window([], desktop=True)
-        hack.popen.send_signal(signal.SIGTERM)
-        self.assert_clean_end(hack, END_TIMEOUT)
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
 
     def test_given_window_without_shared_memory(self):
         # The same pixels when every put goes through the connection.
         hack, window = self.run_in_window([], server_args=["-extension", "MIT-SHM"])
-        self.assertEqual(xhack.shm_segments_of([hack.pid]), [])
+        self.assertEqual(xhack.segment_ids_of(hack.pid), set())
         window.destroy()
         self.assert_clean_end(hack, END_TIMEOUT)
 
@@ -100,8 +97,7 @@ class DrawsTheRenderStates(HackTestCase):
         started = time.monotonic()
         hack = self.session.start_hack("--root", "--background", "desktop", *self.settings())
         self.check_run(hack, states, started)
-        hack.popen.send_signal(signal.SIGTERM)
-        self.assert_clean_end(hack, END_TIMEOUT)
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
 
     def test_saver_window_from_the_environment(self):
         # The daemon's way: the window's id, in decimal here, in $XSCREENSAVER_WINDOW.
@@ -139,8 +135,7 @@ class NewScreenOnResize(HackTestCase):
                  lambda: session.shot(window.id, label="after")[0] == large, SCREEN_TIMEOUT,
                  interval=0.05)
         self.assertTrue(hack.running(), hack.stderr())
-        hack.popen.send_signal(signal.SIGTERM)
-        self.assert_clean_end(hack, END_TIMEOUT)
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
 
 
 class EndsCleanly(HackTestCase):
@@ -195,8 +190,7 @@ class EndsCleanly(HackTestCase):
         before, _ = self.session.shot(window)
         wait_for("more crystals", lambda: self.session.shot(window)[0] != before, SCREEN_TIMEOUT)
         self.assertTrue(hack.running(), hack.stderr())
-        hack.popen.send_signal(signal.SIGTERM)
-        self.assert_clean_end(hack, END_TIMEOUT)
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
 
     def test_closing_and_destroying_the_window(self):
         self.session.start_xvfb("320x240x24")
@@ -216,16 +210,13 @@ class EndsCleanly(HackTestCase):
         hack = self.session.start_hack("--fullscreen", "--speed", "25", "--size", "250")
         first, _ = self.session.shot()
         wait_for("crystals", lambda: self.session.shot()[0] != first, SCREEN_TIMEOUT)
-        hack.popen.send_signal(signal.SIGTERM)
-        self.assert_clean_end(hack, END_TIMEOUT)
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
 
     def test_start_stop_cycles_leave_nothing_behind(self):
         session = self.session
         session.start_xvfb("320x240x24")
         windows_before = session.top_windows()
-        # The segments this run made, by id: pids wrap, and another process's segment may carry
-        # one of ours.
-        segments = set()
+        segments, pids = set(), []
         ends = ("SIGTERM", "SIGINT", "destroy")
         for cycle in range(200):
             end = ends[cycle % len(ends)]
@@ -236,25 +227,27 @@ class EndsCleanly(HackTestCase):
                 args += ["--background", "desktop"]
             hack = session.start_hack(*args)
             # Running for real: its shared image is attached.
-            attached = wait_for(f"cycle {cycle}'s shared image",
-                                lambda: xhack.shm_segments_of([hack.pid]), SCREEN_TIMEOUT,
-                                interval=0.005)
-            segments |= {segment["shmid"] for segment in attached}
+            pids.append(hack.pid)
+            segments |= wait_for(f"cycle {cycle}'s shared image",
+                                 lambda: xhack.segment_ids_of(hack.pid), SCREEN_TIMEOUT,
+                                 interval=0.005)
             if end == "destroy":
                 target = window.id if window else self.hack_window(hack)
                 self.xdotool("windowclose", target)
             else:
                 hack.popen.send_signal(getattr(signal, end))
             status = hack.wait_exit(5)
-            self.assertEqual((cycle, end, own, status, hack.stderr()), (cycle, end, own, 0, ""))
+            # A stop signal ends it by that signal, after its clean-up; the window's end, with 0.
+            expected = -getattr(signal, end) if end != "destroy" else 0
+            self.assertEqual((cycle, end, own, status, hack.stderr()),
+                             (cycle, end, own, expected, ""))
             for process in session.processes:
                 process.stop()
             session.processes.clear()
         self.assertEqual(session.top_windows(), windows_before)
-        self.assertEqual(len(segments), 200)
-        self.assertEqual(xhack.shm_segment_ids() & segments, set())
-        self.assertEqual(xhack.ipcs_segment_ids() & segments, set())
-        self.assertEqual(xhack.processes_running(self.paths.hack), [])
+        self.assertEqual(segments & xhack.shm_segment_ids(), set())
+        # Only this run's: other tests may run the same hack beside it.
+        self.assertEqual([pid for pid in pids if not xhack.gone(pid)], [])
 
 
 class EveryVisual(HackTestCase):
@@ -286,7 +279,7 @@ class EveryVisual(HackTestCase):
         watch_states(session, states, started, self.SPEED, self.COUNT)
         self.assertTrue(hack.running(), hack.stderr())
         hack.popen.send_signal(signal.SIGTERM)
-        self.assertEqual(hack.wait_exit(END_TIMEOUT), 0, hack.stderr())
+        self.assertEqual(hack.wait_exit(END_TIMEOUT), -signal.SIGTERM, hack.stderr())
         note = "vintrella: colours are approximate on this"
         lines = hack.stderr().splitlines()
         if self.DEPTHS[depth]:

@@ -4,13 +4,18 @@
 //   screen-digest W H FILE.png...      the same, of each picture as the display's default visual
 //                                      shows it: each channel to the visual's bits and back
 //   window X Y W H RRGGBB              makes and maps a window, prints its id, then obeys stdin:
-//                                      "resize W H", "destroy" (each answered "ok"); EOF ends
+//                                      "resize W H", "destroy" (each answered "ok"); EOF ends;
+//                                      "storm N W H": N random sizes up to W x H sent at once;
+//                                      "screenshot W H": a W x H pixmap of the root pattern
+//                                      named as the daemon names its desktop grab
 //   close ID                           asks a window to close, as a window manager's close box
 //   root-pattern                       gives the root window a still, many-coloured picture
+//   cursor-pixels                      how many pixels of the pointer's cursor now show
 // Digests are FNV-1a over the 0x00RRGGBB pixels, so equal digests mean equal pictures.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <bit>
 #include <cstdint>
@@ -206,6 +211,32 @@ int DigestFiles(int argc, char** argv, bool asScreen) {
   return 0;
 }
 
+// Blocks of colours that are neither black nor the crystals' pale grey-blue (red never equals
+// green), so that a crystal pixel over it and the picture itself can't be mistaken.
+void DrawPattern(Display* d, Drawable drawable, int width, int height) {
+  const GC gc = XCreateGC(d, drawable, 0, nullptr);
+  constexpr int kBlock = 16;
+  for (int by = 0; by * kBlock < height; ++by) {
+    for (int bx = 0; bx * kBlock < width; ++bx) {
+      const unsigned red = (40 + 6 * bx) % 240 & ~1u;
+      const unsigned green = (41 + 8 * by + 4 * bx) % 240 | 1u;
+      const unsigned blue = (60 + 12 * ((bx + 2 * by) % 16)) % 256;
+      XSetForeground(d, gc, (red << 16) | (green << 8) | blue);
+      XFillRectangle(d, drawable, gc, bx * kBlock, by * kBlock, kBlock, kBlock);
+    }
+  }
+  XFreeGC(d, gc);
+}
+
+Pixmap PatternPixmap(Display* d, int width, int height) {
+  const int screen = DefaultScreen(d);
+  const Pixmap pixmap =
+      XCreatePixmap(d, RootWindow(d, screen), static_cast<unsigned>(width),
+                    static_cast<unsigned>(height), static_cast<unsigned>(DefaultDepth(d, screen)));
+  DrawPattern(d, pixmap, width, height);
+  return pixmap;
+}
+
 int MakeWindow(int argc, char** argv) {
   if (argc != 7) {
     Fail("usage: window X Y W H RRGGBB");
@@ -239,6 +270,29 @@ int MakeWindow(int argc, char** argv) {
       XResizeWindow(d, window, width, height);
     } else if (command == "destroy") {
       XDestroyWindow(d, window);
+    } else if (command == "storm") {
+      unsigned count = 0;
+      unsigned width = 0;
+      unsigned height = 0;
+      words >> count >> width >> height;
+      std::uint32_t state = 12345;
+      const auto next = [&state](unsigned range) {
+        state = state * 1103515245u + 12345u;
+        return 1 + (state >> 8) % range;
+      };
+      for (unsigned i = 0; i < count; ++i) {
+        const unsigned w = next(width);
+        XResizeWindow(d, window, w, next(height));
+      }
+    } else if (command == "screenshot") {
+      int width = 0;
+      int height = 0;
+      words >> width >> height;
+      // Kept for the window's life: the daemon's grab outlives the hack that reads it.
+      const Pixmap pixmap = PatternPixmap(d, width, height);
+      const auto id = static_cast<long>(pixmap);
+      XChangeProperty(d, window, XInternAtom(d, "_SCREENSAVER_SCREENSHOT", False), XA_PIXMAP, 32,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(&id), 1);
     } else {
       Fail("unknown command: " + line);
     }
@@ -267,34 +321,35 @@ int Close(int argc, char** argv) {
   return 0;
 }
 
-// Blocks of colours that are neither black nor the crystals' pale grey-blue (red never equals
-// green), so that a crystal pixel over it and the picture itself can't be mistaken.
+// The pattern of DrawPattern as the root window's picture.
 int RootPattern() {
   const DisplayHandle display = Open();
   Display* d = display.get();
   const int screen = DefaultScreen(d);
-  const int width = DisplayWidth(d, screen);
-  const int height = DisplayHeight(d, screen);
+  const Pixmap pixmap = PatternPixmap(d, DisplayWidth(d, screen), DisplayHeight(d, screen));
   const Window root = RootWindow(d, screen);
-  const Pixmap pixmap =
-      XCreatePixmap(d, root, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                    static_cast<unsigned>(DefaultDepth(d, screen)));
-  const GC gc = XCreateGC(d, pixmap, 0, nullptr);
-  constexpr int kBlock = 16;
-  for (int by = 0; by * kBlock < height; ++by) {
-    for (int bx = 0; bx * kBlock < width; ++bx) {
-      const unsigned red = (40 + 6 * bx) % 240 & ~1u;
-      const unsigned green = (41 + 8 * by + 4 * bx) % 240 | 1u;
-      const unsigned blue = (60 + 12 * ((bx + 2 * by) % 16)) % 256;
-      XSetForeground(d, gc, (red << 16) | (green << 8) | blue);
-      XFillRectangle(d, pixmap, gc, bx * kBlock, by * kBlock, kBlock, kBlock);
-    }
-  }
   XSetWindowBackgroundPixmap(d, root, pixmap);
   XClearWindow(d, root);
-  XFreeGC(d, gc);
   XFreePixmap(d, pixmap);
   XSync(d, False);
+  return 0;
+}
+
+// The cursor the server shows now, where the pointer is: its pixels that are not fully clear.
+int CursorPixels() {
+  const DisplayHandle display = Open();
+  XFixesCursorImage* image = XFixesGetCursorImage(display.get());
+  if (image == nullptr) {
+    Fail("the server gave no cursor image");
+  }
+  int shown = 0;
+  for (int i = 0; i < image->width * image->height; ++i) {
+    if ((image->pixels[i] >> 24) != 0) {
+      ++shown;
+    }
+  }
+  std::printf("%d\n", shown);
+  XFree(image);
   return 0;
 }
 
@@ -317,5 +372,8 @@ int main(int argc, char** argv) {
   if (command == "root-pattern") {
     return RootPattern();
   }
-  Fail("usage: x_test_tool shot|digest|screen-digest|window|close|root-pattern ...");
+  if (command == "cursor-pixels") {
+    return CursorPixels();
+  }
+  Fail("usage: x_test_tool shot|digest|screen-digest|window|close|root-pattern|cursor-pixels ...");
 }

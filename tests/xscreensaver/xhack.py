@@ -8,6 +8,7 @@ compared with the render's states by pixel digests.
 
 import argparse
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -21,6 +22,17 @@ import harness  # noqa: E402
 # The shared helpers, also under this module's name for the tests that import them from here.
 from harness import (Cleanup, Timeout, children_of, die_with_parent, gone,  # noqa: E402,F401
                      processes_running, stop_on_signals, tick_seconds, wait_for)
+
+
+def limited(address_space_mb):
+    """What a child runs before its program: die_with_parent, and at most this much address
+    space when a limit is given."""
+    def prepare():
+        die_with_parent()
+        if address_space_mb:
+            size = address_space_mb * 1024 * 1024
+            resource.setrlimit(resource.RLIMIT_AS, (size, size))
+    return prepare
 
 
 class Paths(argparse.Namespace):
@@ -51,6 +63,18 @@ def shm_segment_ids():
     return {segment["shmid"] for segment in _shm_table()}
 
 
+def segment_ids_of(pid):
+    """The ids of the segments this process made; a segment id is not reused while it exists,
+    unlike a pid."""
+    return {segment["shmid"] for segment in shm_segments_of([pid])}
+
+
+def shared_mappings(pid):
+    """How many System V shared-memory mappings the process has."""
+    with open(f"/proc/{pid}/maps") as f:
+        return sum(1 for line in f if "/SYSV" in line)
+
+
 def ipcs_segment_ids():
     """The ids of every shared-memory segment there is, as ipcs lists them."""
     out = subprocess.run(["ipcs", "-m"], check=True, capture_output=True, text=True).stdout
@@ -71,6 +95,9 @@ def ipcs_creators():
 
 class Process(harness.Process):
     """A child process with its output in files; stopped by its pid when the test ends."""
+
+    def __init__(self, args, env, log_dir, name, stdin=None, address_space_mb=None):
+        super().__init__(args, env, log_dir, name, stdin, preexec_fn=limited(address_space_mb))
 
     def blocks_stop_signals(self):
         """Whether the process already holds SIGTERM back (the hack's first step), so a signal
@@ -174,17 +201,18 @@ class Session:
 
     # --- processes
 
-    def start(self, args, name, env=None, stdin=None, stdout_pipe=False):
+    def start(self, args, name, env=None, stdin=None, stdout_pipe=False, address_space_mb=None):
         env = env or self.env()
         if stdout_pipe:
             process = PipedProcess(args, env, self.artifacts, name, stdin)
         else:
-            process = Process(args, env, self.artifacts, name, stdin)
+            process = Process(args, env, self.artifacts, name, stdin, address_space_mb)
         self.processes.append(process)
         return process
 
-    def start_hack(self, *args, env=None, name="vintrella"):
-        hack = self.start([self.paths.hack, *args], name=name, env=env)
+    def start_hack(self, *args, env=None, name="vintrella", address_space_mb=None):
+        hack = self.start([self.paths.hack, *args], name=name, env=env,
+                          address_space_mb=address_space_mb)
         wait_for("the hack to hold its stop signals", hack.blocks_stop_signals, 10)
         return hack
 
@@ -288,6 +316,13 @@ class HackTestCase(unittest.TestCase):
     def assert_clean_end(self, process, timeout):
         status = process.wait_exit(timeout)
         self.assertEqual(status, 0, process.stderr())
+        self.assertEqual(process.stderr(), "", "the hack wrote to stderr")
+
+    def assert_stops_on(self, process, signum, timeout):
+        """Sends the stop signal; the hack must clean up and die of it, as hacks do, silently."""
+        process.popen.send_signal(signum)
+        status = process.wait_exit(timeout)
+        self.assertEqual(status, -signum, process.stderr())
         self.assertEqual(process.stderr(), "", "the hack wrote to stderr")
 
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "crystal_screen.h"
 #include "settings_rules.h"
+#include "tick_scheduler.h"
 
 // Screen sides the command accepts, in pixels.
 inline constexpr std::int32_t kRenderSideMin = 1;
@@ -27,7 +27,9 @@ struct RenderOptions {
   bool every = false;  // output is a folder with one PNG per tick, from tick 0
   std::string output;
 
-  ScreenSettings Screen() const { return {count, size, picture.empty()}; }
+  TickSettings Screen() const {
+    return {.count = count, .size = size, .blackBackground = picture.empty()};
+  }
   friend bool operator==(const RenderOptions&, const RenderOptions&) = default;
 };
 

@@ -1,20 +1,20 @@
 #include "render_screen.h"
 
+#include "crystal_screen.h"
 #include "random_source.h"
-#include "tick_scheduler.h"
 
-void RenderScreens(std::int32_t width, std::int32_t height, const ScreenSettings& settings,
+void RenderScreens(std::int32_t width, std::int32_t height, const TickSettings& settings,
                    const Surface* picture, std::int32_t ticks,
                    const std::function<bool(std::int32_t tick, const Surface& screen)>& visit) {
   RandomSeed = 0;
-  DrawnCount = 0;
-  CrystalScreen screen(width, height, settings, picture);
-  const Surface& shown = screen.Shown();
+  Surface shown(width, height);
+  const Surface none(0, 0);
+  CrystalScreen screen(shown, picture != nullptr ? *picture : none, settings.blackBackground);
   if (!visit(0, shown)) {
     return;
   }
   for (std::int32_t tick = 1; tick <= ticks; ++tick) {
-    screen.Tick();
+    screen.Tick(settings);
     if (!visit(tick, shown)) {
       return;
     }

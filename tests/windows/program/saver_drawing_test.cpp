@@ -182,6 +182,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaverBlackWipeTest,
                            return std::string(info.param.Name);
                          });
 
+// The crystals drawn count on across the runs of one process: the next run's screen is wiped as
+// if the last run's crystals were on it.
+TEST_F(SaverDrawingTest, DrawnCountCarriesOverToTheNextRun) {
+  ConfigForm->VintrellaSpinEdit.SetValue(5);
+  StartForDrawing();
+  for (int tick = 0; tick < 4; ++tick) {
+    ScreenSaverForm->TickTimerTimer();
+  }
+  ScreenSaverForm->Hide();
+  ExpectHidden();
+  EXPECT_EQ(4, DrawnCount);
+  // What the stop left queued (the saver's deactivation) goes before the next run watches input.
+  forms::Application.ProcessMessages();
+
+  ConfigForm->VintrellaSpinEdit.SetValue(3);
+  StartForDrawing();
+  ASSERT_TRUE(ScreenSaverForm->ScreenCopy() != nullptr) << "the second run is running";
+  DrawMarker();
+  ScreenSaverForm->TickTimerTimer();
+  EXPECT_EQ(1, DrawnCount);
+  const Census after = Count(CaptureClient(ScreenSaverForm->Handle()),
+                             [](int, int, COLORREF p) { return p == kBlack; });
+  EXPECT_EQ(0, after.Marker) << "count 3 under four carried crystals wipes at once";
+  EXPECT_GT(after.Crystal, 0);
+  ExpectWindowShowsTheCopy();
+}
+
 // With "текущий экран" each run starts over the desktop as it was at its own start, and a wipe
 // brings back that picture, not the screen as it is later.
 TEST_F(SaverDrawingTest, DesktopPictureIsTheOneOfThisRunsStart) {

@@ -1,0 +1,150 @@
+"""The vintrella hack against what a hostile or failing environment does: a server that dies or
+stops, a storm of resizes, signals at any moment, windows and pictures of any size, too little
+memory. Each ends in one clear line and a known status, or in a clean stop, and leaves no
+shared-memory segment behind."""
+
+import os
+import random
+import signal
+import subprocess
+import time
+
+import xhack
+from xhack import HackTestCase, RenderStates, wait_for, watch_states
+
+SCREEN_TIMEOUT = 20
+LOST_LINE = "vintrella: lost the connection to the X server\n"
+
+
+class ServerGoes(HackTestCase):
+    def test_a_server_killed_while_the_segment_is_attached_leaves_none(self):
+        # The segment exists and is ours, and the server has not attached it yet: the server dies
+        # during that window, held open by a slow shmat.
+        self.session.start_xvfb("1024x768x24")
+        server = self.session.servers[-1].pid
+        tracer = self.session.start(
+            ["strace", "-f", "-o", "/dev/null", "-e", "trace=shmat", "-e",
+             "inject=shmat:delay_exit=2000000", xhack.PATHS.hack, "--root"], name="strace")
+        hack = wait_for("the hack under strace",
+                        lambda: sorted(xhack.children_of(tracer.pid)), 10)[0]
+        ours = wait_for("the hack's segment", lambda: xhack.segment_ids_of(hack), 10)
+        os.kill(server, signal.SIGKILL)
+        self.assertEqual(tracer.wait_exit(10), 1, tracer.stderr())
+        self.assertEqual(tracer.stderr(), LOST_LINE)
+        self.assertEqual(ours & xhack.shm_segment_ids(), set())
+
+    def test_a_server_killed_at_any_moment_gives_one_line_and_status_1(self):
+        rng = random.Random(18)
+        for run in range(50):
+            with self.subTest(run=run):
+                self.session.start_xvfb("640x480x24")
+                server = self.session.servers[-1].pid
+                hack = self.session.start_hack("--fullscreen", "--speed", "25", "--count", "500",
+                                               "--size", "250", name=f"hack{run}")
+                ours = wait_for("the hack's segment", lambda: xhack.segment_ids_of(hack.pid), 10,
+                                interval=0.002)
+                time.sleep(rng.uniform(0, 0.6))  # the moment of the kill
+                os.kill(server, signal.SIGKILL)
+                self.assertEqual((hack.wait_exit(10), hack.stderr()), (1, LOST_LINE))
+                self.assertEqual(ours & xhack.shm_segment_ids(), set())
+
+    def test_a_stop_while_the_server_is_stopped_still_ends_it(self):
+        self.session.start_xvfb("320x240x24")
+        server = self.session.servers[-1].pid
+        hack = self.session.start_hack("--fullscreen", "--speed", "25")
+        wait_for("the hack's segment", lambda: xhack.segment_ids_of(hack.pid), SCREEN_TIMEOUT)
+        os.kill(server, signal.SIGSTOP)
+        try:
+            hack.popen.send_signal(signal.SIGTERM)
+            self.assertEqual(hack.wait_exit(1.0), -signal.SIGTERM, hack.stderr())
+        finally:
+            os.kill(server, signal.SIGCONT)
+        self.assertEqual(hack.stderr(), "")
+
+
+class Stops(HackTestCase):
+    def test_a_resize_storm_then_a_stop(self):
+        for limit in ((1920, 1080), (3000, 3000)):
+            with self.subTest(limit=limit):
+                self.session.start_xvfb("640x480x24")
+                window = self.session.window(0, 0, 200, 150)
+                hack = self.session.start_hack("--window-id", window.id, "--speed", "25")
+                wait_for("the hack's segment", lambda: xhack.segment_ids_of(hack.pid), SCREEN_TIMEOUT)
+                # Answered once the server has made every resize: the events wait for the hack.
+                window.command(f"storm 1000 {limit[0]} {limit[1]}")
+                self.assert_stops_on(hack, signal.SIGTERM, 0.5)
+
+    def test_a_stop_in_the_first_moments(self):
+        # Before the hack holds its stop signals, the signal's own action ends it the same way.
+        self.session.start_xvfb("320x240x24")
+        windows = self.session.top_windows()
+        rng = random.Random(5)
+        for run in range(30):
+            with self.subTest(run=run):
+                hack = self.session.start([xhack.PATHS.hack, "--fullscreen"], name=f"hack{run}")
+                time.sleep(rng.uniform(0, 0.03))  # the moment of the stop
+                hack.popen.send_signal(signal.SIGTERM)
+                self.assertEqual((hack.wait_exit(2), hack.stderr()), (-signal.SIGTERM, ""))
+        self.assertEqual(self.session.top_windows(), windows)
+
+
+class Bounds(HackTestCase):
+    def run_refused(self, args, limit_mb=None, env=None):
+        result = subprocess.run([xhack.PATHS.hack, *args], env=env or self.session.env(),
+                                capture_output=True, text=True, timeout=30,
+                                preexec_fn=xhack.limited(limit_mb))
+        return result.returncode, result.stderr
+
+    def test_a_window_past_the_bound_is_refused(self):
+        self.session.start_xvfb("320x240x24")
+        for width, height in ((32767, 32767), (16385, 100), (100, 16385)):
+            with self.subTest(size=(width, height)):
+                window = self.session.window(0, 0, width, height)
+                status, err = self.run_refused(["--window-id", window.id])
+                self.assertEqual(status, 1, err)
+                self.assertEqual(err, f"vintrella: the drawing area is {width}x{height} pixels; "
+                                 "the most this hack draws on is 16384x16384\n")
+                window.destroy()
+
+    def test_a_resize_past_the_bound_ends_it(self):
+        self.session.start_xvfb("320x240x24")
+        window = self.session.window(0, 0, 200, 150)
+        hack = self.session.start_hack("--window-id", window.id, "--speed", "25")
+        wait_for("the hack's segment", lambda: xhack.segment_ids_of(hack.pid), SCREEN_TIMEOUT)
+        window.resize(16385, 150)
+        self.assertEqual(hack.wait_exit(5), 1)
+        self.assertEqual(hack.stderr(), "vintrella: the drawing area is 16385x150 pixels; "
+                         "the most this hack draws on is 16384x16384\n")
+
+    def test_too_little_memory_is_one_line(self):
+        # 16000 x 12000 is within the bound, but its images do not fit in 300 MB.
+        self.session.start_xvfb("320x240x24")
+        window = self.session.window(0, 0, 16000, 12000)
+        for background in ("black", "desktop"):
+            with self.subTest(background=background):
+                status, err = self.run_refused(
+                    ["--window-id", window.id, "--background", background], limit_mb=300)
+                self.assertEqual((status, err), (1, "vintrella: out of memory\n"))
+
+    def test_a_huge_screenshot_is_read_only_where_the_window_shows_it(self):
+        # The daemon's grab may be any size; only the window's part of it is read, so the hack
+        # runs in little memory over the right picture.
+        session = self.session
+        session.start_xvfb("320x240x24")
+        session.tool("root-pattern")
+        # The pattern's top-left corner, which is also the grab's.
+        _, picture = session.shot(region=(0, 0, 200, 150), label="picture")
+        window = session.window(0, 0, 200, 150)
+        window.command("screenshot 6000 6000")
+        states = RenderStates(os.path.join(session.tmp, "states"), 200, 150, 2, 40, ticks=80,
+                              picture=picture)
+        started = time.monotonic()
+        hack = session.start_hack("--root", "--background", "desktop", "--count", "2", "--size",
+                                  "40", "--speed", "20", address_space_mb=100,
+                                  env=session.env(XSCREENSAVER_WINDOW=window.id))
+        watch_states(session, states, started, 20, 2, drawable=window.id)
+        self.assert_stops_on(hack, signal.SIGTERM, 1.0)
+
+
+if __name__ == "__main__":
+    xhack.main()
