@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -12,6 +13,7 @@ struct MaskCase {
   std::uint32_t mask;
   int shift;
   int bits;
+  friend void PrintTo(const MaskCase& c, std::ostream* os) { *os << std::hex << "0x" << c.mask; }
 };
 
 class ChannelBitsTest : public ::testing::TestWithParam<MaskCase> {};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 struct GeometryCase {
   const char* text;
   std::optional<WindowGeometry> expected;
+  friend void PrintTo(const GeometryCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 };
 
 class GeometryTest : public ::testing::TestWithParam<GeometryCase> {};
