@@ -162,6 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"WindowIdMissing", {"--window-id"}, {}, kWindowIdError},
         BadCase{"RootWithValue", {"--root=1"}, {}, "--root takes no value"},
         BadCase{"DisplayMissing", {"--display"}, {}, "--display takes a display name, such as :0"},
+        BadCase{
+            "DisplayEmpty", {"--display", ""}, {}, "--display takes a display name, such as :0"},
+        BadCase{"DisplayEmptyAfterEquals",
+                {"-display="},
+                {},
+                "--display takes a display name, such as :0"},
         BadCase{"Unknown", {"--colour", "red"}, {}, "unknown option \"--colour\"; see --help"},
         BadCase{"PlainWord", {"crystals"}, {}, "unexpected argument \"crystals\"; see --help"},
         BadCase{"BareDash", {"-"}, {}, "unexpected argument \"-\"; see --help"},
