@@ -3,6 +3,7 @@
 //   digest W H FILE.png...             the digest of each PNG's pixels, one "DIGEST FILE" a line
 //   screen-digest W H FILE.png...      the same, of each picture as the display's default visual
 //                                      shows it: each channel to the visual's bits and back
+//   region-digest W H X Y RW RH FILE.png...  the digest of each picture's RW x RH part at (X, Y)
 //   window X Y W H RRGGBB              makes and maps a window, prints its id, then obeys stdin:
 //                                      "resize W H", "destroy" (each answered "ok"); EOF ends;
 //                                      "storm N W H": N random sizes up to W x H sent at once;
@@ -237,6 +238,33 @@ Pixmap PatternPixmap(Display* d, int width, int height) {
   return pixmap;
 }
 
+int DigestRegions(int argc, char** argv) {
+  if (argc < 9) {
+    Fail("usage: region-digest W H X Y RW RH FILE.png...");
+  }
+  const int width = ToInt(argv[2]);
+  const int height = ToInt(argv[3]);
+  const PixelRect part{ToInt(argv[4]), ToInt(argv[5]), ToInt(argv[4]) + ToInt(argv[6]),
+                       ToInt(argv[5]) + ToInt(argv[7])};
+  if (part.left < 0 || part.top < 0 || part.right > width || part.bottom > height || part.Empty()) {
+    Fail("the region is not inside the picture");
+  }
+  for (int i = 8; i < argc; ++i) {
+    PngReadResult read = ReadPng(argv[i], width, height);
+    if (!read.surface) {
+      Fail(read.error);
+    }
+    Surface region(part.Width(), part.Height());
+    for (int y = 0; y < region.Height(); ++y) {
+      for (int x = 0; x < region.Width(); ++x) {
+        region.Row(y)[x] = read.surface->Pixel(part.left + x, part.top + y);
+      }
+    }
+    PrintDigest(region, argv[i]);
+  }
+  return 0;
+}
+
 int MakeWindow(int argc, char** argv) {
   if (argc != 7) {
     Fail("usage: window X Y W H RRGGBB");
@@ -363,6 +391,9 @@ int main(int argc, char** argv) {
   if (command == "digest" || command == "screen-digest") {
     return DigestFiles(argc, argv, command == "screen-digest");
   }
+  if (command == "region-digest") {
+    return DigestRegions(argc, argv);
+  }
   if (command == "window") {
     return MakeWindow(argc, argv);
   }
@@ -375,5 +406,7 @@ int main(int argc, char** argv) {
   if (command == "cursor-pixels") {
     return CursorPixels();
   }
-  Fail("usage: x_test_tool shot|digest|screen-digest|window|close|root-pattern|cursor-pixels ...");
+  Fail(
+      "usage: x_test_tool "
+      "shot|digest|screen-digest|region-digest|window|close|root-pattern|cursor-pixels ...");
 }
