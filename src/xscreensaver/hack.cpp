@@ -1,112 +1,46 @@
 #include "hack.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "crystal_screen.h"
+#include "desktop_picture.h"
 #include "dismissal.h"
 #include "stop_signals.h"
 #include "surface.h"
+#include "target_window.h"
 #include "tick_scheduler.h"
 #include "x_error_trap.h"
 #include "x_image.h"
+#include "x_resource.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kOwnWindowWidth = 800;
-constexpr int kOwnWindowHeight = 600;
 // How long the clean-up after a stop signal may take before the signal ends the hack anyway.
 constexpr std::chrono::milliseconds kCleanUpLimit{500};
-
-void Complain(const std::string& message) {
-  std::fprintf(stderr, "vintrella: %s\n", message.c_str());
-}
-
-std::string HexId(unsigned long id) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%lx", id);
-  return text;
-}
-
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;
-
-// A server resource of ours, freed with its display when the object goes.
-template <class Handle, int (*Free)(Display*, Handle)>
-class XResource {
- public:
-  XResource() = default;
-  XResource(Display* display, Handle handle) : display_(display), handle_(handle) {}
-  ~XResource() { Reset(); }
-  XResource(XResource&& other) noexcept
-      : display_(std::exchange(other.display_, nullptr)),
-        handle_(std::exchange(other.handle_, Handle{})) {}
-  XResource& operator=(XResource&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      display_ = std::exchange(other.display_, nullptr);
-      handle_ = std::exchange(other.handle_, Handle{});
-    }
-    return *this;
-  }
-  XResource(const XResource&) = delete;
-  XResource& operator=(const XResource&) = delete;
-
-  Handle Get() const { return handle_; }
-  // Forgets the handle without freeing it, for a resource the server has already let go.
-  void Release() { display_ = nullptr; }
-
- private:
-  void Reset() {
-    if (display_ != nullptr && handle_ != Handle{}) {
-      Free(display_, handle_);
-    }
-    display_ = nullptr;
-  }
-
-  Display* display_ = nullptr;
-  Handle handle_{};
-};
-using GcHandle = XResource<GC, XFreeGC>;
-using CursorHandle = XResource<Cursor, XFreeCursor>;
-using WindowHandle = XResource<Window, XDestroyWindow>;
-
-// The window the crystals go to, and how to draw on it.
-struct OutputWindow {
-  Display* display;
-  Window window;
-  GC gc;
-  ColourConverter& colours;
-};
 
 // The saver's screen on one window at one size: the image it draws into, over the picture a wipe
 // puts back, with the settings of the command line.
 class WindowScreen final {
  public:
-  WindowScreen(const OutputWindow& target, int width, int height, const HackOptions& options,
-               const Surface& desktop, XErrorTrap& trap)
-      : window_(target.window),
-        gc_(target.gc),
+  WindowScreen(const TargetWindow& target, int width, int height, const HackOptions& options,
+               const Surface& picture, XErrorTrap& trap)
+      : window_(target.Id()),
+        gc_(target.Gc()),
         settings_{.count = options.count,
                   .size = options.size,
                   .sizeMinimum = kSizeMin,
                   .blackBackground = options.blackBackground},
-        image_(target.display, target.colours, width, height, trap),
-        crystals_(image_.Pixels(), desktop, options.blackBackground) {}
+        image_(target.GetDisplay(), target.Colours(), width, height, trap),
+        crystals_(image_.Pixels(), picture, options.blackBackground) {}
 
   void ShowAll() { Show(image_.Pixels().Bounds()); }
   void Show(const PixelRect& rect) { image_.Put(window_, gc_, rect); }
@@ -124,6 +58,8 @@ class WindowScreen final {
   CrystalScreen crystals_;
 };
 
+// The event loop: the window's events, the stop signals and the tick clock, until something ends
+// the hack.
 class Hack {
  public:
   Hack(Display* display, XErrorTrap& trap, const HackOptions& options, StopSignals& stop)
@@ -132,19 +68,14 @@ class Hack {
         options_(options),
         stop_(stop),
         interval_(PacedTickInterval(options.speed)),
-        root_(DefaultRootWindow(display)),
-        deleteWindow_(XInternAtom(display, "WM_DELETE_WINDOW", False)),
-        protocols_(XInternAtom(display, "WM_PROTOCOLS", False)) {}
+        target_(display, trap) {}
   Hack(const Hack&) = delete;
   Hack& operator=(const Hack&) = delete;
 
   HackEnd Run();
 
  private:
-  std::optional<int> OpenOwnWindow();
-  std::optional<int> AttachToWindow();
-  Surface DesktopOfRoot();
-  Surface DesktopOfSaverWindow(int width, int height);
+  std::optional<int> Open();
   std::optional<int> NewScreen(int width, int height);
   std::optional<int> ApplyResize();
   void Start();
@@ -158,19 +89,10 @@ class Hack {
   const HackOptions& options_;
   StopSignals& stop_;
   std::chrono::milliseconds interval_;
-  Window root_;
-  Atom deleteWindow_;
-  Atom protocols_;
 
-  Window window_ = None;
-  bool ownWindow_ = false;
-  WindowHandle createdWindow_;  // own window: ours to destroy, unless it is gone already
-  CursorHandle blankCursor_;
-  Visual* visual_ = nullptr;
-  int depth_ = 0;
-  std::optional<ColourConverter> colours_;
-  GcHandle gc_;
+  TargetWindow target_;
   Surface desktop_{0, 0};
+  Surface scaledPicture_{0, 0};  // the desktop at the screen's size, where it is scaled
   std::optional<WindowScreen> screen_;
   bool running_ = false;
   // The window's latest size from its configure events, applied once they have all been read.
@@ -180,160 +102,26 @@ class Hack {
   ScreenPoint startPointer_{0, 0};
 };
 
-Surface Hack::DesktopOfRoot() {
-  XWindowAttributes attributes;
-  XGetWindowAttributes(display_, root_, &attributes);
-  if (DrawingAreaProblem(attributes.width, attributes.height)) {
-    return Surface(0, 0);
-  }
-  ColourConverter rootColours(display_, attributes.visual, attributes.depth, attributes.colormap);
-  auto picture =
-      CaptureDrawable(display_, root_, attributes.width, attributes.height, rootColours, trap_);
-  return picture ? std::move(*picture) : Surface(0, 0);
-}
-
-// The daemon grabs the desktop before it blanks the screen and names that picture on the window
-// it gives us; without it, the window's own contents at the start are the picture.
-Surface Hack::DesktopOfSaverWindow(int width, int height) {
-  const Atom screenshot = XInternAtom(display_, "_SCREENSAVER_SCREENSHOT", True);
-  if (screenshot != None) {
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    const int read = XGetWindowProperty(display_, window_, screenshot, 0, 1, False, XA_PIXMAP,
-                                        &type, &format, &items, &remaining, &data);
-    Pixmap pixmap = None;
-    if (read == Success && type == XA_PIXMAP && format == 32 && items == 1) {
-      pixmap = static_cast<Pixmap>(*reinterpret_cast<unsigned long*>(data));
-    }
-    if (data != nullptr) {
-      XFree(data);
-    }
-    if (pixmap != None) {
-      Window ignoredRoot;
-      int x = 0;
-      int y = 0;
-      unsigned int pixmapWidth = 0;
-      unsigned int pixmapHeight = 0;
-      unsigned int border = 0;
-      unsigned int pixmapDepth = 0;
-      const unsigned long serial = NextRequest(display_);
-      const Status known = XGetGeometry(display_, pixmap, &ignoredRoot, &x, &y, &pixmapWidth,
-                                        &pixmapHeight, &border, &pixmapDepth);
-      // Only the part the window shows: the pixmap may be any size a client made it.
-      if (!trap_.Failed(serial) && known != 0 && static_cast<int>(pixmapDepth) == depth_) {
-        if (auto picture =
-                CaptureDrawable(display_, pixmap, std::min(static_cast<int>(pixmapWidth), width),
-                                std::min(static_cast<int>(pixmapHeight), height), *colours_,
-                                trap_)) {
-          return std::move(*picture);
-        }
-      }
-    }
-  }
-  auto picture = CaptureDrawable(display_, window_, width, height, *colours_, trap_);
-  return picture ? std::move(*picture) : Surface(0, 0);
-}
-
-std::optional<int> Hack::OpenOwnWindow() {
-  const int screen = DefaultScreen(display_);
-  visual_ = DefaultVisual(display_, screen);
-  depth_ = DefaultDepth(display_, screen);
-  colours_.emplace(display_, visual_, depth_, DefaultColormap(display_, screen));
-  const int screenWidth = DisplayWidth(display_, screen);
-  const int screenHeight = DisplayHeight(display_, screen);
-  const int width = options_.fullscreen ? screenWidth : std::min(kOwnWindowWidth, screenWidth);
-  const int height = options_.fullscreen ? screenHeight : std::min(kOwnWindowHeight, screenHeight);
-  if (const auto problem = DrawingAreaProblem(width, height)) {
+// Finds or makes the window and takes the desktop picture; the start follows at once on a window
+// that is there, and on MapNotify on our own.
+std::optional<int> Hack::Open() {
+  const bool own = options_.target == DrawTarget::OwnWindow;
+  if (const auto problem = own ? target_.PlanOwn(options_) : target_.Attach(options_)) {
     Complain(*problem);
     return 1;
   }
-  // Before our window exists, so it is not in the picture.
   if (!options_.blackBackground) {
-    desktop_ = DesktopOfRoot();
+    desktop_ = CaptureDesktop(target_, trap_);
   }
-
-  // An empty cursor over the window, as the saver hides the pointer.
-  const char noBits[1] = {0};
-  const Pixmap empty = XCreateBitmapFromData(display_, root_, noBits, 1, 1);
-  XColor black{};
-  blankCursor_ =
-      CursorHandle(display_, XCreatePixmapCursor(display_, empty, empty, &black, &black, 0, 0));
-  XFreePixmap(display_, empty);
-
-  XSetWindowAttributes attributes{};
-  unsigned long mask = CWEventMask | CWCursor | CWColormap;
-  // Over black the window starts black; over the desktop it keeps what the screen showed, which
-  // is the picture, until the first put.
-  if (options_.blackBackground) {
-    attributes.background_pixel = BlackPixel(display_, screen);
-    mask |= CWBackPixel;
-  } else {
-    attributes.background_pixmap = None;
-    mask |= CWBackPixmap;
+  if (own) {
+    target_.CreateOwn(options_);
   }
-  attributes.event_mask =
-      StructureNotifyMask | ExposureMask | KeyPressMask | ButtonPressMask | PointerMotionMask;
-  attributes.cursor = blankCursor_.Get();
-  attributes.colormap = DefaultColormap(display_, screen);
-  window_ = XCreateWindow(display_, root_, 0, 0, static_cast<unsigned>(width),
-                          static_cast<unsigned>(height), 0, depth_, InputOutput, visual_, mask,
-                          &attributes);
-  createdWindow_ = WindowHandle(display_, window_);
-  ownWindow_ = true;
-
-  XStoreName(display_, window_, "Vintrella");
-  XClassHint classHint{const_cast<char*>("vintrella"), const_cast<char*>("Vintrella")};
-  XSetClassHint(display_, window_, &classHint);
-  XSetWMProtocols(display_, window_, &deleteWindow_, 1);
-  const auto pid = static_cast<long>(getpid());
-  XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
-  if (options_.fullscreen) {
-    const Atom fullscreen = XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False);
-    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_STATE", False), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&fullscreen), 1);
-  }
-  gc_ = GcHandle(display_, XCreateGC(display_, window_, 0, nullptr));
-  XSetGraphicsExposures(display_, gc_.Get(), False);
-  if (const auto failed = NewScreen(width, height)) {
+  if (const auto failed = NewScreen(target_.Width(), target_.Height())) {
     return failed;
   }
-  XMapWindow(display_, window_);
-  return std::nullopt;  // the start follows on MapNotify
-}
-
-std::optional<int> Hack::AttachToWindow() {
-  window_ = options_.windowId != 0 ? options_.windowId : root_;
-  XWindowAttributes attributes;
-  const unsigned long serial = NextRequest(display_);
-  const Status found = XGetWindowAttributes(display_, window_, &attributes);
-  if (trap_.Failed(serial) || found == 0) {
-    Complain("there is no window " + HexId(window_));
-    return 1;
+  if (!own) {
+    Start();
   }
-  visual_ = attributes.visual;
-  depth_ = attributes.depth;
-  if (const auto problem = DrawingAreaProblem(attributes.width, attributes.height)) {
-    Complain(*problem);
-    return 1;
-  }
-  colours_.emplace(display_, visual_, depth_, attributes.colormap);
-  // Only what several clients may watch at once: the window's size, end and exposures.
-  XSelectInput(display_, window_, StructureNotifyMask | ExposureMask);
-  if (!options_.blackBackground) {
-    desktop_ = options_.target == DrawTarget::SaverWindow
-                   ? DesktopOfSaverWindow(attributes.width, attributes.height)
-                   : DesktopOfRoot();
-  }
-  gc_ = GcHandle(display_, XCreateGC(display_, window_, 0, nullptr));
-  XSetGraphicsExposures(display_, gc_.Get(), False);
-  if (const auto failed = NewScreen(attributes.width, attributes.height)) {
-    return failed;
-  }
-  Start();
   return std::nullopt;
 }
 
@@ -345,8 +133,9 @@ std::optional<int> Hack::NewScreen(int width, int height) {
     Complain(*problem);
     return 1;
   }
-  screen_.emplace(OutputWindow{display_, window_, gc_.Get(), *colours_}, width, height,
-                  options_, desktop_, trap_);
+  const bool scaled = !options_.blackBackground && ScalesToScreen(options_.target);
+  scaledPicture_ = scaled ? ScaledPicture(desktop_, width, height) : Surface(0, 0);
+  screen_.emplace(target_, width, height, options_, scaled ? scaledPicture_ : desktop_, trap_);
   // A new screen starts as the saver's start does: shown whole, its first crystal one interval
   // away.
   if (running_) {
@@ -376,7 +165,8 @@ void Hack::Start() {
   int windowX = 0;
   int windowY = 0;
   unsigned int buttons = 0;
-  XQueryPointer(display_, root_, &ignoredRoot, &ignoredChild, &x, &y, &windowX, &windowY, &buttons);
+  XQueryPointer(display_, DefaultRootWindow(display_), &ignoredRoot, &ignoredChild, &x, &y,
+                &windowX, &windowY, &buttons);
   startPointer_ = {x, y};
   nextTick_ = Clock::now() + interval_;
   running_ = true;
@@ -408,36 +198,35 @@ void Hack::Handle(const XEvent& event) {
   }
   switch (event.type) {
     case MapNotify:
-      if (ownWindow_ && event.xmap.window == window_ && !running_) {
+      if (target_.Own() && event.xmap.window == target_.Id() && !running_) {
         Start();
       }
       break;
     case ConfigureNotify:
-      if (event.xconfigure.window == window_) {
+      if (event.xconfigure.window == target_.Id()) {
         newSize_ = {event.xconfigure.width, event.xconfigure.height};
       }
       break;
     case Expose:
       // A new screen to come is shown whole.
-      if (event.xexpose.window == window_ && running_ && !newSize_) {
+      if (event.xexpose.window == target_.Id() && running_ && !newSize_) {
         screen_->Show({event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                        event.xexpose.y + event.xexpose.height});
       }
       break;
     case DestroyNotify:
-      if (event.xdestroywindow.window == window_) {
-        createdWindow_.Release();
+      if (event.xdestroywindow.window == target_.Id()) {
+        target_.Forget();
         end_ = HackEnd{};
       }
       break;
     case ClientMessage:
-      if (ownWindow_ && event.xclient.message_type == protocols_ &&
-          static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_) {
+      if (target_.IsCloseRequest(event.xclient)) {
         end_ = HackEnd{};
       }
       break;
     default:
-      if (ownWindow_ && running_) {
+      if (target_.Own() && running_) {
         if (const auto input = InputOf(event);
             input && FilterDecision(*input, startPointer_) == InputAction::Dismiss) {
           end_ = HackEnd{};
@@ -451,8 +240,8 @@ void Hack::Handle(const XEvent& event) {
 // is the window's end. Anything else is a fault.
 std::optional<int> Hack::CheckErrors() {
   for (const XErrorRecord& error : trap_.Take()) {
-    if (error.resource == window_ && (error.code == BadWindow || error.code == BadDrawable)) {
-      createdWindow_.Release();
+    if (error.resource == target_.Id() && (error.code == BadWindow || error.code == BadDrawable)) {
+      target_.Forget();
       return 0;
     }
     char text[256];
@@ -499,8 +288,7 @@ void Hack::CheckStop() {
 }
 
 HackEnd Hack::Run() {
-  const auto failed = options_.target == DrawTarget::OwnWindow ? OpenOwnWindow() : AttachToWindow();
-  if (failed) {
+  if (const auto failed = Open()) {
     return {*failed, 0};
   }
   while (!end_) {

@@ -53,16 +53,20 @@ class DrawsTheRenderStates(HackTestCase):
         self.assert_stops_on(hack, signal.SIGINT, END_TIMEOUT)
 
     def run_in_window(self, extra_args, server_args=(), desktop=False):
-        """The hack in a window the test made, away from the screen's corner, so the desktop
-        picture (the screen from its top-left corner) holds both the root and the window."""
+        """The hack in a window the test made, away from the screen's corner. Over the desktop,
+        as in a settings program's preview, the whole screen (the root and the window on it) is
+        the picture, scaled to the window: half the screen's size here, so that the scaled
+        picture is the screen's every other pixel."""
         self.session.start_xvfb("320x240x24", server_args)
         if desktop:
             self.session.tool("root-pattern")
-        window = self.session.window(60, 40, 200, 150, colour="806040")
+        window = self.session.window(60, 40, 160, 120, colour="806040")
         picture = None
         if desktop:
-            _, picture = self.session.shot(region=(0, 0, 200, 150), label="desktop")
-        states = self.states(200, 150, picture)
+            _, screen = self.session.shot(label="desktop")
+            picture = os.path.join(self.session.tmp, "scaled.png")
+            self.session.tool("halve", "320", "240", screen, picture)
+        states = self.states(160, 120, picture)
         started = time.monotonic()
         args = ["--window-id", window.id, *self.settings()]
         if desktop:
@@ -118,19 +122,26 @@ class NewScreenOnResize(HackTestCase):
         session = self.session
         session.start_xvfb("320x240x24")
         session.tool("root-pattern")
-        window = session.window(20, 20, 120, 90)
-        # The desktop picture, as the hack will capture it, at both sizes.
-        small, _ = session.shot("root", (0, 0, 120, 90), label="picture-small")
-        large, _ = session.shot("root", (0, 0, 250, 200), label="picture-large")
+        window = session.window(0, 0, 160, 120)
+        # The desktop picture, as the hack will capture it, scaled to both sizes: half the
+        # screen, then the screen's own size.
+        large, screen = session.shot("root", label="picture-large")
+        halved = os.path.join(session.tmp, "halved.png")
+        session.tool("halve", "320", "240", screen, halved)
+        small = session.tool("digest", "160", "120", halved).split()[0]
         blank, _ = session.shot(window.id, label="blank")
         hack = session.start_hack("--window-id", window.id, "--background", "desktop",
                                   "--speed", "1", "--count", "1")
-        # Neither the window before the hack's start nor its start screen, but a crystal on it.
+        # The start screen at the small size; then neither it nor the window before the hack's
+        # start, but a crystal on it.
+        wait_for("the picture at the first size",
+                 lambda: session.shot(window.id, label="start")[0] == small, SCREEN_TIMEOUT,
+                 interval=0.05)
         wait_for("the first crystal",
                  lambda: session.shot(window.id, label="before")[0] not in (blank, small),
                  SCREEN_TIMEOUT, interval=0.1)
-        window.resize(250, 200)
-        # A tick is 961 ms away at speed 1: the new screen's start is there to be seen.
+        window.resize(320, 240)
+        # A new screen's first crystal is 961 ms away at speed 1: its start is there to be seen.
         wait_for("the picture at the new size, without crystals",
                  lambda: session.shot(window.id, label="after")[0] == large, SCREEN_TIMEOUT,
                  interval=0.05)

@@ -12,6 +12,8 @@
 //   close ID                           asks a window to close, as a window manager's close box
 //   root-pattern                       gives the root window a still, many-coloured picture
 //   cursor-pixels                      how many pixels of the pointer's cursor now show
+//   halve W H IN.png OUT.png           every other pixel of each other row: a W x H picture
+//                                      (W and H even) at half its size
 // Digests are FNV-1a over the 0x00RRGGBB pixels, so equal digests mean equal pictures.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -265,6 +267,27 @@ int DigestRegions(int argc, char** argv) {
   return 0;
 }
 
+int Halve(int argc, char** argv) {
+  if (argc != 6) {
+    Fail("usage: halve W H IN.png OUT.png");
+  }
+  PngReadResult read = ReadPng(argv[4], ToInt(argv[2]), ToInt(argv[3]));
+  if (!read.surface) {
+    Fail(read.error);
+  }
+  const Surface& whole = *read.surface;
+  Surface half(whole.Width() / 2, whole.Height() / 2);
+  for (int y = 0; y < half.Height(); ++y) {
+    for (int x = 0; x < half.Width(); ++x) {
+      half.Row(y)[x] = whole.Pixel(2 * x, 2 * y);
+    }
+  }
+  if (const auto failure = WritePng(argv[5], half)) {
+    Fail(*failure);
+  }
+  return 0;
+}
+
 int MakeWindow(int argc, char** argv) {
   if (argc != 7) {
     Fail("usage: window X Y W H RRGGBB");
@@ -406,7 +429,9 @@ int main(int argc, char** argv) {
   if (command == "cursor-pixels") {
     return CursorPixels();
   }
-  Fail(
-      "usage: x_test_tool "
-      "shot|digest|screen-digest|region-digest|window|close|root-pattern|cursor-pixels ...");
+  if (command == "halve") {
+    return Halve(argc, argv);
+  }
+  Fail("usage: x_test_tool shot|digest|screen-digest|region-digest|window|close|root-pattern|"
+       "cursor-pixels|halve ...");
 }
