@@ -17,18 +17,18 @@ int DigitValue(char32_t c, int base) {
 }
 
 template <class Char>
-std::optional<std::int32_t> Parse(std::basic_string_view<Char> text) {
+std::optional<std::int32_t> Parse(std::basic_string_view<Char> text, IntegerSyntax syntax) {
   std::size_t i = 0;
   bool negative = false;
-  if (i < text.size() && (text[i] == Char('+') || text[i] == Char('-'))) {
+  if (i < text.size() && ((syntax.plus && text[i] == Char('+')) || text[i] == Char('-'))) {
     negative = text[i] == Char('-');
     ++i;
   }
   int base = 10;
-  if (i < text.size() && text[i] == Char('$')) {
+  if (syntax.hexadecimal && i < text.size() && text[i] == Char('$')) {
     base = 16;
     ++i;
-  } else if (i + 1 < text.size() && text[i] == Char('0') &&
+  } else if (syntax.hexadecimal && i + 1 < text.size() && text[i] == Char('0') &&
              (text[i + 1] == Char('x') || text[i + 1] == Char('X'))) {
     base = 16;
     i += 2;
@@ -55,12 +55,12 @@ std::optional<std::int32_t> Parse(std::basic_string_view<Char> text) {
 
 }  // namespace
 
-std::optional<std::int32_t> ParseInteger(std::wstring_view text) {
-  return Parse(text);
+std::optional<std::int32_t> ParseInteger(std::wstring_view text, IntegerSyntax syntax) {
+  return Parse(text, syntax);
 }
 
-std::optional<std::int32_t> ParseInteger(std::string_view text) {
-  return Parse(text);
+std::optional<std::int32_t> ParseInteger(std::string_view text, IntegerSyntax syntax) {
+  return Parse(text, syntax);
 }
 
 std::wstring IntegerText(std::int32_t value) {

@@ -5,15 +5,17 @@
 #include <cstdint>
 #include <optional>
 
-inline constexpr std::int32_t kCountMin = 1;
-inline constexpr std::int32_t kCountMax = 500;
-inline constexpr std::int32_t kCountDefault = 50;
-inline constexpr std::int32_t kSizeMin = 5;
-inline constexpr std::int32_t kSizeMax = 250;
-inline constexpr std::int32_t kSizeDefault = 100;
-inline constexpr std::int32_t kSpeedMin = 1;
-inline constexpr std::int32_t kSpeedMax = 25;
-inline constexpr std::int32_t kSpeedDefault = kSpeedMax;
+#include "setting_table.h"
+
+inline constexpr std::int32_t kCountMin = kCountSetting.min;
+inline constexpr std::int32_t kCountMax = kCountSetting.max;
+inline constexpr std::int32_t kCountDefault = kCountSetting.fallback;
+inline constexpr std::int32_t kSizeMin = kSizeSetting.min;
+inline constexpr std::int32_t kSizeMax = kSizeSetting.max;
+inline constexpr std::int32_t kSizeDefault = kSizeSetting.fallback;
+inline constexpr std::int32_t kSpeedMin = kSpeedSetting.min;
+inline constexpr std::int32_t kSpeedMax = kSpeedSetting.max;
+inline constexpr std::int32_t kSpeedDefault = kSpeedSetting.fallback;
 inline constexpr std::int32_t kBackgroundBlack = 1;
 inline constexpr std::int32_t kBackgroundCurrentScreen = 2;
 inline constexpr std::int32_t kBackgroundDefault = kBackgroundBlack;

@@ -3,46 +3,32 @@
 #include <array>
 #include <charconv>
 
+#include "int_text.h"
+
 namespace {
 
+// The number settings, each bound to its field.
 struct NumberOption {
-  std::string_view name;
-  std::int32_t low;
-  std::int32_t high;
+  const NumberSetting& setting;
   std::int32_t HackOptions::*value;
 };
 
 constexpr std::array kNumberOptions{
-    NumberOption{"count", kCountMin, kCountMax, &HackOptions::count},
-    NumberOption{"size", kSizeMin, kSizeMax, &HackOptions::size},
-    NumberOption{"speed", kSpeedMin, kSpeedMax, &HackOptions::speed},
+    NumberOption{kCountSetting, &HackOptions::count},
+    NumberOption{kSizeSetting, &HackOptions::size},
+    NumberOption{kSpeedSetting, &HackOptions::speed},
 };
 
-// Decimal digits with an optional sign; the value is kept only when it is in low .. high.
-std::optional<std::int32_t> ParseInRange(std::string_view text, std::int32_t low,
-                                         std::int32_t high) {
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') {
-      return std::nullopt;
-    }
-  }
-  std::int64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end || value < low || value > high) {
-    return std::nullopt;
-  }
-  return static_cast<std::int32_t>(value);
-}
+// Decimal digits with an optional sign, as a shell user writes them.
+constexpr IntegerSyntax kNumberSyntax{.plus = true};
 
 std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
-std::string RangeError(const NumberOption& option) {
-  return "--" + std::string(option.name) + " takes a whole number from " +
-         std::to_string(option.low) + " to " + std::to_string(option.high);
+std::string RangeError(const NumberSetting& setting) {
+  return "--" + std::string(setting.name) + " takes a whole number from " +
+         std::to_string(setting.min) + " to " + std::to_string(setting.max);
 }
 
 CommandLine Failure(std::string error) {
@@ -155,13 +141,13 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args,
     }
     bool known = false;
     for (const NumberOption& option : kNumberOptions) {
-      if (name != option.name) {
+      if (name != option.setting.name) {
         continue;
       }
       const auto text = value();
-      const auto number = text ? ParseInRange(*text, option.low, option.high) : std::nullopt;
-      if (!number) {
-        return Failure(RangeError(option));
+      const auto number = text ? ParseInteger(*text, kNumberSyntax) : std::nullopt;
+      if (!number || !option.setting.Holds(*number)) {
+        return Failure(RangeError(option.setting));
       }
       options.*option.value = *number;
       known = true;
@@ -203,12 +189,11 @@ std::string UsageText() {
       "\n"
       "What it draws:\n";
   for (const NumberOption& option : kNumberOptions) {
-    std::string line = "  --" + std::string(option.name) + " N";
+    std::string line = "  --" + std::string(option.setting.name) + " N";
     line.resize(24, ' ');
-    line += std::to_string(option.low) + " .. " + std::to_string(option.high);
+    line += std::to_string(option.setting.min) + " .. " + std::to_string(option.setting.max);
     text += line;
-    const HackOptions defaults;
-    text += " (default " + std::to_string(defaults.*option.value) + ")\n";
+    text += " (default " + std::to_string(option.setting.fallback) + ")\n";
   }
   text +=
       "  --background B        black, or desktop: a still picture of the screen at the start\n"

@@ -79,22 +79,49 @@ class CrystalTest : public ::testing::Test {
 constexpr std::uint32_t kGrey = 0x00C0C0C0;
 constexpr std::uint32_t kBlue = 0x00FF0000;
 
+// A bare pale grey line of 100 pixels straight down from (0, 0), without steps; a spread of 90
+// keeps whatever grows from it on the axes. Each case sets only what it is about.
+constexpr BranchParams kBranch{.X = 0,
+                               .Y = 0,
+                               .Angle = 0,
+                               .Spread = 90,
+                               .Length = 100,
+                               .Steps = 0,
+                               .FirstStep = 1,
+                               .Period = 2,
+                               .LengthBase = 2,
+                               .StepDivisor = 2,
+                               .SpikeLength = 1,
+                               .LengthFactor = 1.0,
+                               .Jitter = 2,
+                               .Colour = kGrey,
+                               .SubColour = kGrey};
+
+// Six bare arms of 100 pixels from (0, 0), without steps.
+constexpr CrystalParams kCrystal{.X = 0,
+                                 .Y = 0,
+                                 .Arms = 6,
+                                 .BaseAngle = 0,
+                                 .Spread = 40,
+                                 .Length = 100,
+                                 .Steps = 0,
+                                 .FirstStep = 1,
+                                 .Period = 2,
+                                 .LengthBase = 2,
+                                 .StepDivisor = 2,
+                                 .SpikeLength = 5,
+                                 .LengthFactor = 1.0,
+                                 .Jitter = 2};
+
 TEST_F(CrystalTest, WorstCaseBranchDraws1121Segments) {
-  DrawBranch(canvas, BranchParams{.X = 500,
-                                  .Y = 400,
-                                  .Angle = 0,
-                                  .Spread = 45,
-                                  .Length = 258,
-                                  .Steps = 21,
-                                  .FirstStep = 1,
-                                  .Period = 2,
-                                  .LengthBase = 2,
-                                  .StepDivisor = 2,
-                                  .SpikeLength = 5,
-                                  .LengthFactor = 1.0,
-                                  .Jitter = 2,
-                                  .Colour = kGrey,
-                                  .SubColour = kGrey});
+  BranchParams branch = kBranch;
+  branch.X = 500;
+  branch.Y = 400;
+  branch.Spread = 45;
+  branch.Length = 258;
+  branch.Steps = 21;
+  branch.SpikeLength = 5;
+  DrawBranch(canvas, branch);
   EXPECT_EQ(canvas.segments.size(), 1121u);
 }
 
@@ -120,20 +147,11 @@ class ArmDirectionTest : public CrystalTest, public ::testing::WithParamInterfac
 TEST_P(ArmDirectionTest, ArmsAndHalfArmsPointWhereTheDivisionsPutThem) {
   const ArmCase& c = GetParam();
   // Steps 0: each arm and half arm is a single line, long enough to read its angle exactly.
-  DrawCrystal(canvas, CrystalParams{.X = 0,
-                                    .Y = 0,
-                                    .Arms = c.arms,
-                                    .BaseAngle = c.baseAngle,
-                                    .Spread = 40,
-                                    .Length = 10000,
-                                    .Steps = 0,
-                                    .FirstStep = 1,
-                                    .Period = 2,
-                                    .LengthBase = 2,
-                                    .StepDivisor = 2,
-                                    .SpikeLength = 5,
-                                    .LengthFactor = 1.0,
-                                    .Jitter = 2});
+  CrystalParams crystal = kCrystal;
+  crystal.Arms = c.arms;
+  crystal.BaseAngle = c.baseAngle;
+  crystal.Length = 10000;
+  DrawCrystal(canvas, crystal);
   ASSERT_EQ(canvas.segments.size(), c.directions.size());
   for (std::size_t i = 0; i < c.directions.size(); ++i) {
     const Segment& s = canvas.segments[i];
@@ -156,20 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
         ArmCase{0, 10, {}}, ArmCase{-3, 10, {}}));
 
 TEST_F(CrystalTest, HalfArmIsHalfTheLengthTruncated) {
-  DrawCrystal(canvas, CrystalParams{.X = 0,
-                                    .Y = 0,
-                                    .Arms = 6,
-                                    .BaseAngle = 0,
-                                    .Spread = 40,
-                                    .Length = 9999,
-                                    .Steps = 0,
-                                    .FirstStep = 1,
-                                    .Period = 2,
-                                    .LengthBase = 2,
-                                    .StepDivisor = 2,
-                                    .SpikeLength = 5,
-                                    .LengthFactor = 1.0,
-                                    .Jitter = 2});
+  CrystalParams crystal = kCrystal;
+  crystal.Length = 9999;
+  DrawCrystal(canvas, crystal);
   ASSERT_EQ(canvas.segments.size(), 12u);
   EXPECT_EQ(canvas.segments[1].to, (Point{4999, 0}));   // half arm of the first arm, at 90
   EXPECT_EQ(canvas.segments[10].to, (Point{0, 9999}));  // the last arm, at 360
@@ -179,20 +186,11 @@ TEST_F(CrystalTest, EachArmDrawsItsColourThenItsBranchesDrawsFromOneSequence) {
   // Steps 10, FirstStep 1, Period 2, StepDivisor 2: 45 jitter draws per branch, so each arm takes
   // 2 + 45 + 45 = 92 draws and the six arms 552. Arm colours from the generator's values 1-2,
   // 93-94, 185-186, ...
-  DrawCrystal(canvas, CrystalParams{.X = 300,
-                                    .Y = 300,
-                                    .Arms = 6,
-                                    .BaseAngle = 0,
-                                    .Spread = 40,
-                                    .Length = 100,
-                                    .Steps = 10,
-                                    .FirstStep = 1,
-                                    .Period = 2,
-                                    .LengthBase = 2,
-                                    .StepDivisor = 2,
-                                    .SpikeLength = 5,
-                                    .LengthFactor = 1.0,
-                                    .Jitter = 2});
+  CrystalParams crystal = kCrystal;
+  crystal.X = 300;
+  crystal.Y = 300;
+  crystal.Steps = 10;
+  DrawCrystal(canvas, crystal);
   std::vector<std::uint32_t> armColours;
   for (std::uint32_t c : canvas.colours) {
     if (armColours.empty() || armColours.back() != c) {
@@ -206,20 +204,11 @@ TEST_F(CrystalTest, EachArmDrawsItsColourThenItsBranchesDrawsFromOneSequence) {
 }
 
 TEST_F(CrystalTest, ArmColoursArePaleGreyTintedBlue) {
-  DrawCrystal(canvas, CrystalParams{.X = 0,
-                                    .Y = 0,
-                                    .Arms = 3000,
-                                    .BaseAngle = 0,
-                                    .Spread = 40,
-                                    .Length = 10,
-                                    .Steps = 0,
-                                    .FirstStep = 1,
-                                    .Period = 2,
-                                    .LengthBase = 2,
-                                    .StepDivisor = 2,
-                                    .SpikeLength = 1,
-                                    .LengthFactor = 1.0,
-                                    .Jitter = 2});
+  CrystalParams crystal = kCrystal;
+  crystal.Arms = 3000;
+  crystal.Length = 10;
+  crystal.SpikeLength = 1;
+  DrawCrystal(canvas, crystal);
   ASSERT_EQ(canvas.colours.size(), 6000u);
   std::uint32_t minRed = 255, maxRed = 0, maxBlue = 0;
   bool untinted = false;
@@ -243,21 +232,15 @@ TEST_F(CrystalTest, JitterIsDrawnPerPointBeforeThatPointsSubBranchesDepthFirst) 
   // From seed 0 the jitters come out -2, -2, +2, -1, -1. Length 40 in 4 steps gives points at
   // 10, 20, 30; Period 1 makes point 2 sprout full sub-branches (length 40 div Round(2 + 2) = 10,
   // 2 steps, one point each at 5) and the odd points spikes of 3. Spread 90 keeps it on the axes.
-  DrawBranch(canvas, BranchParams{.X = 100,
-                                  .Y = 100,
-                                  .Angle = 0,
-                                  .Spread = 90,
-                                  .Length = 40,
-                                  .Steps = 4,
-                                  .FirstStep = 1,
-                                  .Period = 1,
-                                  .LengthBase = 2,
-                                  .StepDivisor = 2,
-                                  .SpikeLength = 3,
-                                  .LengthFactor = 1.0,
-                                  .Jitter = 2,
-                                  .Colour = kGrey,
-                                  .SubColour = kBlue});
+  BranchParams branch = kBranch;
+  branch.X = 100;
+  branch.Y = 100;
+  branch.Length = 40;
+  branch.Steps = 4;
+  branch.Period = 1;
+  branch.SpikeLength = 3;
+  branch.SubColour = kBlue;
+  DrawBranch(canvas, branch);
   const std::vector<Segment> expected = {
       {{100, 100}, {100, 140}, kGrey},  // the branch
       {{100, 108}, {103, 108}, kBlue},  // point 1 at 10 - 2: spikes right and left
@@ -291,21 +274,13 @@ class JitterBoundsTest : public CrystalTest, public ::testing::WithParamInterfac
 TEST_P(JitterBoundsTest, PointStaysOnTheBranch) {
   const JitterCase& c = GetParam();
   RandomSeed = c.seed;
-  DrawBranch(canvas, BranchParams{.X = 50,
-                                  .Y = 50,
-                                  .Angle = 0,
-                                  .Spread = 90,
-                                  .Length = c.length,
-                                  .Steps = c.steps,
-                                  .FirstStep = c.firstStep,
-                                  .Period = 2,
-                                  .LengthBase = 2,
-                                  .StepDivisor = 2,
-                                  .SpikeLength = 1,
-                                  .LengthFactor = 1.0,
-                                  .Jitter = 2,
-                                  .Colour = kGrey,
-                                  .SubColour = kGrey});
+  BranchParams branch = kBranch;
+  branch.X = 50;
+  branch.Y = 50;
+  branch.Length = c.length;
+  branch.Steps = c.steps;
+  branch.FirstStep = c.firstStep;
+  DrawBranch(canvas, branch);
   ASSERT_EQ(canvas.segments.size(), 3u);
   EXPECT_EQ(canvas.segments[1].from, (Point{50, 50 + c.expectedPoint}));
   EXPECT_EQ(RandomSeed, SeedAfter(c.seed, 1));
@@ -333,21 +308,12 @@ class SubBranchLengthTest : public CrystalTest,
 TEST_P(SubBranchLengthTest, LengthDividedByRoundedScaledIndex) {
   const SubLengthCase& c = GetParam();
   // Steps 4 from FirstStep 3 with Period 2: the one point, s = 3, sprouts full sub-branches.
-  DrawBranch(canvas, BranchParams{.X = 0,
-                                  .Y = 0,
-                                  .Angle = 0,
-                                  .Spread = 90,
-                                  .Length = 100,
-                                  .Steps = 4,
-                                  .FirstStep = 3,
-                                  .Period = 2,
-                                  .LengthBase = c.lengthBase,
-                                  .StepDivisor = 2,
-                                  .SpikeLength = 1,
-                                  .LengthFactor = c.lengthFactor,
-                                  .Jitter = 2,
-                                  .Colour = kGrey,
-                                  .SubColour = kGrey});
+  BranchParams branch = kBranch;
+  branch.Steps = 4;
+  branch.FirstStep = 3;
+  branch.LengthBase = c.lengthBase;
+  branch.LengthFactor = c.lengthFactor;
+  DrawBranch(canvas, branch);
   ASSERT_GE(canvas.segments.size(), 2u);
   const Segment& sub = canvas.segments[1];
   EXPECT_EQ(sub.to.x - sub.from.x, c.expectedLength);
@@ -383,21 +349,12 @@ TEST_P(BranchPointTest, PointIsLengthTimesIndexDivStepsTruncated) {
   const BranchPointCase& c = GetParam();
   // Jitter 0 keeps every point where the division puts it; Period 100 makes every point sprout
   // two spikes of 1 pixel. The branch runs straight down.
-  DrawBranch(canvas, BranchParams{.X = 0,
-                                  .Y = 0,
-                                  .Angle = 0,
-                                  .Spread = 90,
-                                  .Length = c.length,
-                                  .Steps = c.steps,
-                                  .FirstStep = 1,
-                                  .Period = 100,
-                                  .LengthBase = 2,
-                                  .StepDivisor = 2,
-                                  .SpikeLength = 1,
-                                  .LengthFactor = 1.0,
-                                  .Jitter = 0,
-                                  .Colour = kGrey,
-                                  .SubColour = kGrey});
+  BranchParams branch = kBranch;
+  branch.Length = c.length;
+  branch.Steps = c.steps;
+  branch.Period = 100;
+  branch.Jitter = 0;
+  DrawBranch(canvas, branch);
   ASSERT_EQ(canvas.segments.size(), 1 + 2 * c.points.size());
   for (std::size_t i = 0; i < c.points.size(); ++i) {
     EXPECT_EQ(canvas.segments[1 + 2 * i].from, (Point{0, c.points[i]})) << "point " << i + 1;
@@ -416,21 +373,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CrystalTest, BranchWithoutStepsDrawsOnlyItsLineAndDrawsNothingRandom) {
-  DrawBranch(canvas, BranchParams{.X = 10,
-                                  .Y = 20,
-                                  .Angle = 90,
-                                  .Spread = 30,
-                                  .Length = 7,
-                                  .Steps = 0,
-                                  .FirstStep = 1,
-                                  .Period = 2,
-                                  .LengthBase = 2,
-                                  .StepDivisor = 2,
-                                  .SpikeLength = 1,
-                                  .LengthFactor = 1.0,
-                                  .Jitter = 2,
-                                  .Colour = kBlue,
-                                  .SubColour = kGrey});
+  BranchParams branch = kBranch;
+  branch.X = 10;
+  branch.Y = 20;
+  branch.Angle = 90;
+  branch.Spread = 30;
+  branch.Length = 7;
+  branch.Colour = kBlue;
+  DrawBranch(canvas, branch);
   EXPECT_EQ(canvas.segments, (std::vector<Segment>{{{10, 20}, {17, 20}, kBlue}}));
   EXPECT_EQ(RandomSeed, 0u);
 }

@@ -71,6 +71,42 @@ TEST_P(ParseIntegerTest, NarrowAndWideTextAgree) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ParseIntegerTest, ::testing::ValuesIn(kCases));
 
+// The command lines' narrower syntaxes: decimal only, with or without a plus sign; the same
+// limits and the same refusals otherwise.
+TEST(ParseIntegerSyntaxTest, DecimalOnlyWithAndWithoutPlus) {
+  struct SyntaxCase {
+    const char* text;
+    std::optional<std::int32_t> withPlus;
+    std::optional<std::int32_t> withoutPlus;
+  };
+  constexpr IntegerSyntax kWithPlus{.plus = true};
+  constexpr IntegerSyntax kWithoutPlus{};
+  for (const SyntaxCase c : {
+           SyntaxCase{"42", 42, 42},
+           SyntaxCase{"-42", -42, -42},
+           SyntaxCase{"+42", 42, std::nullopt},
+           SyntaxCase{"007", 7, 7},
+           SyntaxCase{"-0", 0, 0},
+           SyntaxCase{"2147483647", 2147483647, 2147483647},
+           SyntaxCase{"-2147483648", -2147483647 - 1, -2147483647 - 1},
+           SyntaxCase{"2147483648", std::nullopt, std::nullopt},
+           SyntaxCase{"0x20", std::nullopt, std::nullopt},
+           SyntaxCase{"$20", std::nullopt, std::nullopt},
+           SyntaxCase{"-0x10", std::nullopt, std::nullopt},
+           SyntaxCase{"+-5", std::nullopt, std::nullopt},
+           SyntaxCase{"-+5", std::nullopt, std::nullopt},
+           SyntaxCase{"+", std::nullopt, std::nullopt},
+           SyntaxCase{"", std::nullopt, std::nullopt},
+           SyntaxCase{" 5", std::nullopt, std::nullopt},
+           SyntaxCase{"1.5", std::nullopt, std::nullopt},
+       }) {
+    EXPECT_EQ(ParseInteger(std::string_view(c.text), kWithPlus), c.withPlus)
+        << '"' << c.text << '"';
+    EXPECT_EQ(ParseInteger(std::string_view(c.text), kWithoutPlus), c.withoutPlus)
+        << '"' << c.text << '"';
+  }
+}
+
 TEST(ParseIntegerWideTest, NonAsciiDigitsAreNotDigits) {
   EXPECT_EQ(ParseInteger(std::wstring_view(L"\u0661\u0662")), std::nullopt);  // Arabic-Indic
   EXPECT_EQ(ParseInteger(std::wstring_view(L"\uFF11")), std::nullopt);        // full-width 1

@@ -223,15 +223,10 @@ TEST(SettingsDescriptionTest, NumbersMatchTheCommandLine) {
   text << file.rdbuf();
   const std::string xml = text.str();
 
-  struct Number {
-    const char* id;
-    std::int32_t low, high, fallback;
-  };
-  for (const Number& n : {Number{"count", kCountMin, kCountMax, kCountDefault},
-                          Number{"size", kSizeMin, kSizeMax, kSizeDefault},
-                          Number{"speed", kSpeedMin, kSpeedMax, kSpeedDefault}}) {
-    SCOPED_TRACE(n.id);
-    const std::regex element("<number id=\"" + std::string(n.id) + "\"[^>]*>");
+  for (const NumberSetting& n : kNumberSettings) {
+    SCOPED_TRACE(n.name);
+    const std::string id(n.name);
+    const std::regex element("<number id=\"" + id + "\"[^>]*>");
     std::smatch match;
     ASSERT_TRUE(std::regex_search(xml, match, element));
     const std::string tag = match.str();
@@ -240,14 +235,15 @@ TEST(SettingsDescriptionTest, NumbersMatchTheCommandLine) {
       const std::regex pattern(" " + name + "=\"([^\"]*)\"");
       return std::regex_search(tag, value, pattern) ? value[1].str() : std::string("(none)");
     };
-    EXPECT_EQ(attribute("low"), std::to_string(n.low));
-    EXPECT_EQ(attribute("high"), std::to_string(n.high));
+    EXPECT_EQ(attribute("low"), std::to_string(n.min));
+    EXPECT_EQ(attribute("high"), std::to_string(n.max));
     EXPECT_EQ(attribute("default"), std::to_string(n.fallback));
+    EXPECT_EQ(attribute("_label"), n.label);
     const std::string arg = attribute("arg");
-    ASSERT_EQ(arg, "--" + std::string(n.id) + " %");
+    ASSERT_EQ(arg, "--" + id + " %");
     // What the settings program writes for the three values is a command line we take.
-    for (const std::int32_t value : {n.low, n.high, n.fallback}) {
-      const std::string option = "--" + std::string(n.id);
+    for (const std::int32_t value : {n.min, n.max, n.fallback}) {
+      const std::string option = "--" + id;
       const std::string number = std::to_string(value);
       EXPECT_EQ(Parse({option, number}).action, CommandLine::Action::Run) << value;
     }

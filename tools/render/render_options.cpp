@@ -1,41 +1,33 @@
 #include "render_options.h"
 
-#include <charconv>
 #include <optional>
 #include <set>
 
-#include "settings_rules.h"
+#include "int_text.h"
+#include "setting_table.h"
 
 namespace {
 
-// A whole decimal number in min .. max, or nothing.
-std::optional<std::int32_t> WholeNumberIn(std::string_view text, std::int32_t min,
-                                          std::int32_t max) {
-  std::int64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [at, fault] = std::from_chars(text.data(), end, value);
-  if (text.empty() || fault != std::errc() || at != end || value < min || value > max) {
-    return std::nullopt;
-  }
-  return static_cast<std::int32_t>(value);
-}
-
+// The numbers the command takes, each bound to its field: the saver's settings, and the
+// command's own.
 struct NumberOption {
-  std::string_view name;
-  std::int32_t min;
-  std::int32_t max;
+  NumberSetting setting;
   std::int32_t& (*field)(RenderOptions&);
 };
 
 constexpr NumberOption kNumberOptions[] = {
-    {"--width", kRenderSideMin, kRenderSideMax,
+    {{.name = "width", .min = kRenderSideMin, .max = kRenderSideMax},
      [](RenderOptions& o) -> std::int32_t& { return o.width; }},
-    {"--height", kRenderSideMin, kRenderSideMax,
+    {{.name = "height", .min = kRenderSideMin, .max = kRenderSideMax},
      [](RenderOptions& o) -> std::int32_t& { return o.height; }},
-    {"--count", kCountMin, kCountMax, [](RenderOptions& o) -> std::int32_t& { return o.count; }},
-    {"--size", kSizeMin, kSizeMax, [](RenderOptions& o) -> std::int32_t& { return o.size; }},
-    {"--ticks", 0, kRenderTicksMax, [](RenderOptions& o) -> std::int32_t& { return o.ticks; }},
+    {kCountSetting, [](RenderOptions& o) -> std::int32_t& { return o.count; }},
+    {kSizeSetting, [](RenderOptions& o) -> std::int32_t& { return o.size; }},
+    {{.name = "ticks", .min = 0, .max = kRenderTicksMax},
+     [](RenderOptions& o) -> std::int32_t& { return o.ticks; }},
 };
+
+// Decimal digits, with a minus sign at most.
+constexpr IntegerSyntax kNumberSyntax{};
 
 RenderCommand Fail(std::string error) {
   RenderCommand command;
@@ -59,7 +51,7 @@ RenderCommand ParseRenderArgs(std::span<const std::string_view> args) {
     const std::string_view name = args[i];
     const NumberOption* number = nullptr;
     for (const NumberOption& option : kNumberOptions) {
-      number = name == option.name ? &option : number;
+      number = name.starts_with("--") && name.substr(2) == option.setting.name ? &option : number;
     }
     const bool takesValue = number != nullptr || name == "--background" || name == "--output";
     if (!takesValue && name != "--every") {
@@ -78,10 +70,11 @@ RenderCommand ParseRenderArgs(std::span<const std::string_view> args) {
     }
     const std::string_view value = args[++i];
     if (number != nullptr) {
-      const auto parsed = WholeNumberIn(value, number->min, number->max);
-      if (!parsed) {
+      const NumberSetting& setting = number->setting;
+      const auto parsed = ParseInteger(value, kNumberSyntax);
+      if (!parsed || !setting.Holds(*parsed)) {
         return Fail(std::string(name) + " takes a whole number from " +
-                    std::to_string(number->min) + " to " + std::to_string(number->max) + ", not '" +
+                    std::to_string(setting.min) + " to " + std::to_string(setting.max) + ", not '" +
                     std::string(value) + "'");
       }
       number->field(options) = *parsed;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "setting_table.h"
+
 namespace {
 
 using Args = std::vector<std::string_view>;
@@ -138,6 +140,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RenderOptionsHelp, WinsOverEverythingElse) {
   for (const Args& args : {Args{"--help"}, Args{"--width", "0", "--help"}, Base({"--help"})}) {
     EXPECT_EQ(Parse(args).action, RenderCommand::Action::Help) << args.size() << " arguments";
+  }
+}
+
+// The usage states the saver's settings as the table does.
+TEST(RenderOptionsHelp, StatesTheSettingsRangesAndDefaults) {
+  const std::string usage(RenderUsage());
+  for (const NumberSetting& setting : {kCountSetting, kSizeSetting}) {
+    SCOPED_TRACE(setting.name);
+    const std::string option = "--" + std::string(setting.name) + " ";
+    const std::size_t at = usage.find("  " + option);
+    ASSERT_NE(at, std::string::npos);
+    const std::string entry = usage.substr(at, usage.find("\n  --", at + 1) - at);
+    EXPECT_NE(entry.find(std::to_string(setting.min) + " to " + std::to_string(setting.max)),
+              std::string::npos)
+        << entry;
+    EXPECT_NE(entry.find("default " + std::to_string(setting.fallback)), std::string::npos)
+        << entry;
   }
 }
 
