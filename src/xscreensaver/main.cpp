@@ -19,12 +19,6 @@ namespace {
 
 int Run(int argc, char** argv, StopSignals& stopSignals) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  // A job of its own, which draws nothing.
-  if (args.size() == 1 && (args[0] == "--add-to-list" || args[0] == "-add-to-list")) {
-    const char* home = std::getenv("HOME");
-    const passwd* user = home == nullptr ? getpwuid(getuid()) : nullptr;
-    return AddToList(home != nullptr ? home : user != nullptr ? user->pw_dir : "");
-  }
   std::optional<std::string_view> saverWindow;
   if (const char* value = std::getenv("XSCREENSAVER_WINDOW")) {
     saverWindow = value;
@@ -34,6 +28,12 @@ int Run(int argc, char** argv, StopSignals& stopSignals) {
     case CommandLine::Action::Help:
       std::fputs(UsageText().c_str(), stdout);
       return 0;
+    case CommandLine::Action::AddToList: {
+      // A job of its own, which draws nothing.
+      const char* home = std::getenv("HOME");
+      const passwd* user = home == nullptr ? getpwuid(getuid()) : nullptr;
+      return AddToList(home != nullptr ? home : user != nullptr ? user->pw_dir : "");
+    }
     case CommandLine::Action::Fail:
       std::fprintf(stderr, "vintrella: %s\n", commandLine.error.c_str());
       return kCommandLineErrorStatus;
