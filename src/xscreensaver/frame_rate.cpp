@@ -8,15 +8,15 @@ constexpr int kMargin = 4;
 
 }  // namespace
 
-FrameRate::FrameRate(Display* display, Drawable window)
+FrameRate::FrameRate(Display* display, Drawable window, unsigned long text,
+                     unsigned long background)
     : display_(display),
       window_(window),
       gc_(XCreateGC(display, window, 0, nullptr)),
       font_(XLoadQueryFont(display, "fixed")),
       since_(Clock::now()) {
-  const int screen = DefaultScreen(display);
-  XSetForeground(display, gc_, WhitePixel(display, screen));
-  XSetBackground(display, gc_, BlackPixel(display, screen));
+  XSetForeground(display, gc_, text);
+  XSetBackground(display, gc_, background);
   XSetGraphicsExposures(display, gc_, False);
   if (font_ != nullptr) {
     XSetFont(display, gc_, font_->fid);

@@ -9,7 +9,8 @@
 
 class FrameRate {
  public:
-  FrameRate(Display* display, Drawable window);
+  // The line in the pixel values of the window's visual: text on a box of background.
+  FrameRate(Display* display, Drawable window, unsigned long text, unsigned long background);
   ~FrameRate();
   FrameRate(const FrameRate&) = delete;
   FrameRate& operator=(const FrameRate&) = delete;

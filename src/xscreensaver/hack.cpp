@@ -12,6 +12,8 @@
 #include "crystal_screen.h"
 #include "desktop_picture.h"
 #include "dismissal.h"
+#include "frame_rate.h"
+#include "frame_rate.h"
 #include "stop_signals.h"
 #include "surface.h"
 #include "target_window.h"
@@ -76,6 +78,7 @@ class Hack {
 
  private:
   std::optional<int> Open();
+  void ShowFrameRate();
   std::optional<int> NewScreen(int width, int height);
   std::optional<int> ApplyResize();
   void Start();
@@ -94,6 +97,7 @@ class Hack {
   Surface desktop_{0, 0};
   Surface scaledPicture_{0, 0};  // the desktop at the screen's size, where it is scaled
   std::optional<WindowScreen> screen_;
+  std::optional<FrameRate> frameRate_;  // --fps
   bool running_ = false;
   // The window's latest size from its configure events, applied once they have all been read.
   std::optional<std::pair<int, int>> newSize_;
@@ -115,6 +119,10 @@ std::optional<int> Hack::Open() {
   }
   if (own) {
     target_.CreateOwn(options_);
+  }
+  if (options_.showFps) {
+    frameRate_.emplace(display_, target_.Id(), target_.Colours().PixelOf(0xFFFFFF),
+                       target_.Colours().PixelOf(0));
   }
   if (const auto failed = NewScreen(target_.Width(), target_.Height())) {
     return failed;
@@ -140,9 +148,17 @@ std::optional<int> Hack::NewScreen(int width, int height) {
   // away.
   if (running_) {
     screen_->ShowAll();
+    ShowFrameRate();
     nextTick_ = Clock::now() + interval_;
   }
   return std::nullopt;
+}
+
+// The frame-rate line over what was just sent, when it is asked for.
+void Hack::ShowFrameRate() {
+  if (frameRate_) {
+    frameRate_->Draw(screen_->Height());
+  }
 }
 
 // However many configure events came, the screen is rebuilt once, at the last size.
@@ -158,6 +174,7 @@ std::optional<int> Hack::ApplyResize() {
 // one interval away.
 void Hack::Start() {
   screen_->ShowAll();
+  ShowFrameRate();
   Window ignoredRoot;
   Window ignoredChild;
   int x = 0;
@@ -212,6 +229,7 @@ void Hack::Handle(const XEvent& event) {
       if (event.xexpose.window == target_.Id() && running_ && !newSize_) {
         screen_->Show({event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                        event.xexpose.y + event.xexpose.height});
+        ShowFrameRate();
       }
       break;
     case DestroyNotify:
@@ -226,9 +244,16 @@ void Hack::Handle(const XEvent& event) {
       }
       break;
     default:
-      if (target_.Own() && running_) {
+      // In the saver's stead (--fullscreen), the saver's input rule; a plain window, as other
+      // hacks' windows, ends only on q or Escape besides its close box.
+      if (target_.Own() && running_ && options_.fullscreen) {
         if (const auto input = InputOf(event);
             input && FilterDecision(*input, startPointer_) == InputAction::Dismiss) {
+          end_ = HackEnd{};
+        }
+      } else if (target_.Own() && event.type == KeyPress) {
+        XKeyEvent key = event.xkey;
+        if (TargetWindow::IsCloseKey(key)) {
           end_ = HackEnd{};
         }
       }
@@ -312,6 +337,10 @@ HackEnd Hack::Run() {
     const auto now = Clock::now();
     if (running_ && !screen_->Busy() && now >= nextTick_) {
       screen_->Tick();
+      if (frameRate_) {
+        frameRate_->Count();
+        ShowFrameRate();
+      }
       // Ticks that fell due while drawing merge into one; none are made up later.
       nextTick_ = std::max(nextTick_ + interval_, now);
       XFlush(display_);
@@ -331,6 +360,9 @@ HackEnd RunHack(const HackOptions& options, StopSignals& stop) {
     Complain(std::string("cannot open display \"") +
              XDisplayName(options.display.empty() ? nullptr : options.display.c_str()) + "\"");
     return {1, 0};
+  }
+  if (options.sync) {
+    XSynchronize(display.get(), True);
   }
   XErrorTrap trap(display.get());
   HackEnd end;

@@ -309,6 +309,10 @@ TEST(SettingsDescriptionTest, NumbersMatchTheCommandLine) {
     }
   }
   EXPECT_NE(xml.find("arg-set=\"--background desktop\""), std::string::npos);
+  // The frame-rate switch every hack offers, as a command line we take.
+  EXPECT_NE(xml.find("<boolean id=\"showfps\" _label=\"Show frame rate\" arg-set=\"--fps\"/>"),
+            std::string::npos);
+  EXPECT_EQ(Parse({"--root", "--fps"}).action, CommandLine::Action::Run);
   EXPECT_NE(xml.find("<command arg=\"--root\"/>"), std::string::npos);
 }
 

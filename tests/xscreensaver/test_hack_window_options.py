@@ -20,8 +20,9 @@ SETTINGS = ["--count", str(COUNT), "--size", str(SIZE), "--speed", str(SPEED)]
 
 def window_info(session, window):
     """xwininfo's facts about a window: place, size, visual id and class."""
-    out = subprocess.run(["xwininfo", "-id", window], env=session.env(), check=True,
-                         capture_output=True, text=True).stdout
+    which = ["-root"] if window == "root" else ["-id", window]
+    out = subprocess.run(["xwininfo", *which], env=session.env(), check=True,
+                         capture_output=True, text=True, timeout=30).stdout
 
     def field(label):
         return re.search(label + r":\s*(\S+)", out).group(1)

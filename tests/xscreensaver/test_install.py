@@ -63,6 +63,9 @@ class Install(unittest.TestCase):
                          {"count": "spinbutton", "size": "slider", "speed": "slider"})
         options = [(o.get("id"), o.get("arg-set")) for o in settings.find("select")]
         self.assertEqual(options, [("black", None), ("desktop", "--background desktop")])
+        self.assertEqual([(b.get("id"), b.get("_label"), b.get("arg-set"))
+                          for b in settings.iter("boolean")],
+                         [("showfps", "Show frame rate", "--fps")])
         self.check_man_page(os.path.join(root, MAN), result.stdout)
 
     def check_man_page(self, path, usage):
