@@ -323,7 +323,7 @@ class Refuses(HackTestCase):
         for args, needle in ((["--size", "999"], "--size takes a whole number from 5 to 250"),
                              (["--speed", "fast"], "--speed takes a whole number from 1 to 25"),
                              (["--count", "0", "--fullscreen"], "--count"),
-                             (["--window"], "unknown option"),
+                             (["--windows"], "unknown option"),
                              (["--display", ""], "--display takes a display name"),
                              (["--display="], "--display takes a display name")):
             with self.subTest(args=args):
