@@ -4,7 +4,11 @@
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "crystal.h"
+#include "crystal_screen.h"
+#include "settings_rules.h"
 #include "surface_canvas.h"
 #include "x_error_trap.h"
 #include "x_image.h"
@@ -71,6 +75,73 @@ void BM_WorstCaseCrystalToScreen(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WorstCaseCrystalToScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+// A wipe at the default settings, shown two ways: the whole screen put again, as the hack does, or
+// only the crystals' rectangles drawn since the last wipe, the rest being the background still.
+// arg 0: whole screen; 1: the drawn rectangles, one put each.
+void BM_WipeShown(benchmark::State& state) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    state.SkipWithError("no X display");
+    return;
+  }
+  {
+    XErrorTrap trap(display);
+    const int screen = DefaultScreen(display);
+    const Window window =
+        XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, kWidth, kHeight, 0, 0, 0);
+    XMapWindow(display, window);
+    const GC gc = XCreateGC(display, window, 0, nullptr);
+    XSync(display, False);
+    ColourConverter colours(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                            DefaultColormap(display, screen));
+    ImageBuffer image(display, colours, kWidth, kHeight, trap);
+    const Surface none(0, 0);
+    CrystalScreen crystals(image.Pixels(), none, true);
+    const TickSettings settings{.count = kCountDefault,
+                                .size = kSizeDefault,
+                                .sizeMinimum = kSizeMin,
+                                .blackBackground = true};
+    // The crystals of one full screen, then its wipe.
+    std::vector<PixelRect> drawn;
+    TickResult result;
+    do {
+      result = crystals.Tick(settings);
+      if (!result.wiped) {
+        drawn.push_back(result.crystalRect);
+      }
+    } while (!result.wiped);
+    const bool whole = state.range(0) == 0;
+    state.SetLabel(whole ? "whole screen" : "drawn rectangles");
+    std::int64_t pixels = 0;
+    for (auto _ : state) {
+      pixels = 0;
+      if (whole) {
+        image.Put(window, gc, image.Pixels().Bounds());
+        pixels = static_cast<std::int64_t>(kWidth) * kHeight;
+      } else {
+        for (const PixelRect& rect : drawn) {
+          image.Put(window, gc, rect);
+          pixels += static_cast<std::int64_t>(rect.Width()) * rect.Height();
+        }
+      }
+      XSync(display, False);
+    }
+    state.counters["puts"] = whole ? 1 : static_cast<double>(drawn.size());
+    state.counters["pixels"] = static_cast<double>(pixels);
+    XFreeGC(display, gc);
+    XDestroyWindow(display, window);
+    XSync(display, False);
+  }
+  XCloseDisplay(display);
+}
+
+BENCHMARK(BM_WipeShown)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(15)
     ->ReportAggregatesOnly(true);

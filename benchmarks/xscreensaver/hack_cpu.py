@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""CPU of the vintrella hack plus the X server while the hack runs full screen on a private
-Xvfb: the sum of both processes' user and system time over a span, as a share of one core.
+"""CPU of the vintrella hack plus the X server, beside Debian's line hacks and beside the hack's
+floor build (its ticks wake on the same clock and draw nothing), each drawing on the root of a
+private Xvfb of its own: the sum of both processes' user and system time over a span, as a share
+of one core, and its ratio to the floor's.
 
-    hack_cpu.py --hack build/native/src/xscreensaver/vintrella [--seconds 20]
-                [--screen 1920x1080x24] [--speed 25 ...]
+    hack_cpu.py --hack build/native/src/xscreensaver/vintrella
+                --floor build/native/benchmarks/xscreensaver/vintrella-idle-ticks
+                [--seconds 20] [--screen 1920x1080x24] [--speed 25 ...]
+                [--others deco helix qix]
 
-Each speed is one run on a server of its own, at the default count and size, over black."""
+Every program runs at its defaults over black, but vintrella also at the slower speeds given."""
 
 import argparse
 import os
@@ -17,6 +21,7 @@ import time
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+DEBIAN_HACKS = "/usr/libexec/xscreensaver"
 
 
 def cpu_seconds(pid):
@@ -25,8 +30,8 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime + stime
 
 
-def measure(hack, screen, speed, seconds, tmp):
-    server_dir = os.path.join(tmp, f"xvfb-{speed}")
+def measure(argv, screen, seconds, tmp, name):
+    server_dir = os.path.join(tmp, f"xvfb-{name}")
     subprocess.run([os.path.join(REPO, "scripts", "xvfb-start"), server_dir, screen], check=True)
     with open(os.path.join(server_dir, "xvfb.pid")) as f:
         server = int(f.read())
@@ -34,17 +39,17 @@ def measure(hack, screen, speed, seconds, tmp):
         display = f.read().strip()
     process = None
     try:
-        env = {"PATH": "/usr/bin:/bin", "DISPLAY": display}
-        process = subprocess.Popen([hack, "--fullscreen", "--speed", str(speed)], env=env)
+        env = {"PATH": "/usr/bin:/bin", "DISPLAY": display, "HOME": tmp}
+        process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL)
         time.sleep(1)  # past the start: the window, the image, the first screen
         if process.poll() is not None:
-            raise SystemExit(f"the hack ended early with status {process.returncode}")
+            raise SystemExit(f"{name} ended early with status {process.returncode}")
         start = time.monotonic()
-        hack_before, server_before = cpu_seconds(process.pid), cpu_seconds(server)
+        program_before, server_before = cpu_seconds(process.pid), cpu_seconds(server)
         time.sleep(seconds)
-        hack_after, server_after = cpu_seconds(process.pid), cpu_seconds(server)
+        program_after, server_after = cpu_seconds(process.pid), cpu_seconds(server)
         span = time.monotonic() - start
-        return (hack_after - hack_before) / span, (server_after - server_before) / span
+        return (program_after - program_before) / span, (server_after - server_before) / span
     finally:
         if process:
             process.send_signal(signal.SIGTERM)
@@ -55,18 +60,33 @@ def measure(hack, screen, speed, seconds, tmp):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--hack", required=True)
+    parser.add_argument("--floor", required=True)
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--screen", default="1920x1080x24")
     parser.add_argument("--speed", type=int, nargs="+", default=[25])
+    parser.add_argument("--others", nargs="*", default=["deco", "helix", "qix"])
     args = parser.parse_args()
-    print(f"{'speed':>5} {'tick ms':>7} {'hack %':>7} {'Xvfb %':>7} {'total %':>7}"
+    hack, floor = os.path.abspath(args.hack), os.path.abspath(args.floor)
+    runs = [("floor, speed 25", [floor, "--root", "--speed", "25"])]
+    runs += [(f"vintrella, speed {speed}", [hack, "--root", "--speed", str(speed)])
+             for speed in args.speed]
+    for other in args.others:
+        path = os.path.join(DEBIAN_HACKS, other)
+        if not os.access(path, os.X_OK):
+            raise SystemExit(f"no {path}: install xscreensaver-data and xscreensaver-data-extra")
+        runs.append((other, [path, "-root"]))
+
+    print(f"{'program':<20} {'own %':>7} {'Xvfb %':>7} {'total %':>7} {'/ floor':>7}"
           f"   (of one core, over {args.seconds:g} s on {args.screen})")
+    floor_total = None
     with tempfile.TemporaryDirectory() as tmp:
-        for speed in args.speed:
-            hack, server = measure(os.path.abspath(args.hack), args.screen, speed, args.seconds,
-                                   tmp)
-            print(f"{speed:>5} {1001 - 40 * speed:>7} {100 * hack:>7.2f} {100 * server:>7.2f} "
-                  f"{100 * (hack + server):>7.2f}")
+        for index, (name, argv) in enumerate(runs):
+            own, server = measure(argv, args.screen, args.seconds, tmp, str(index))
+            total = own + server
+            if floor_total is None:
+                floor_total = total
+            ratio = f"{total / floor_total:7.2f}" if floor_total > 0 else f"{'-':>7}"
+            print(f"{name:<20} {100 * own:>7.2f} {100 * server:>7.2f} {100 * total:>7.2f} {ratio}")
             sys.stdout.flush()
 
 

@@ -4,11 +4,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 
+#include "daemon_settings.h"
 #include "x_image.h"
 
 namespace {
+
+// Where Debian's daemon keeps the defaults of its settings.
+constexpr const char* kDaemonDefaults = "/etc/X11/app-defaults/XScreenSaver";
 
 Surface OrBlack(std::optional<Surface> picture) {
   return picture ? std::move(*picture) : Surface(0, 0);
@@ -77,8 +83,18 @@ Surface DaemonPicture(const TargetWindow& target, XErrorTrap& trap) {
 }  // namespace
 
 Surface CaptureDesktop(const TargetWindow& target, XErrorTrap& trap) {
-  return target.UnderDaemon() ? DaemonPicture(target, trap)
-                              : RootPicture(target.GetDisplay(), trap);
+  if (!target.UnderDaemon()) {
+    return RootPicture(target.GetDisplay(), trap);
+  }
+  // The daemon grabs the screen for its own use whatever the setting says; its hacks are to
+  // show the grab only when the user allows it.
+  const char* home = std::getenv("HOME");
+  const std::filesystem::path userFile =
+      home != nullptr ? std::filesystem::path(home) / ".xscreensaver" : std::filesystem::path();
+  if (!DesktopGrabAllowed(userFile, kDaemonDefaults)) {
+    return Surface(0, 0);
+  }
+  return DaemonPicture(target, trap);
 }
 
 bool ScalesToScreen(DrawTarget kind) {

@@ -10,9 +10,9 @@
 #include "x_error_trap.h"
 
 // Takes the picture for the hack's start on the target; an empty surface means black:
-// - under the daemon, only the daemon's own grab of the desktop, the part the window shows; with
-//   none (its "Grab Desktop Images" off, or a locked screen), nothing, so the user's setting
-//   decides whether the desktop is seen;
+// - under the daemon, only the daemon's own grab of the desktop, the part the window shows, and
+//   only when the daemon's "Grab Desktop Images" allows it: the user's setting decides whether
+//   the desktop is seen, on a locked screen too;
 // - elsewhere the whole screen as it is: for our own window, taken before the window exists.
 Surface CaptureDesktop(const TargetWindow& target, XErrorTrap& trap);
 

@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "crystal_screen.h"
 #include "desktop_picture.h"
 #include "dismissal.h"
-#include "frame_rate.h"
 #include "frame_rate.h"
 #include "stop_signals.h"
 #include "surface.h"
@@ -28,6 +29,13 @@ using Clock = std::chrono::steady_clock;
 
 // How long the clean-up after a stop signal may take before the signal ends the hack anyway.
 constexpr std::chrono::milliseconds kCleanUpLimit{500};
+
+#ifdef VINTRELLA_IDLE_TICKS
+// The benchmark's floor build: the same wake-ups on the same clock, with nothing drawn or shown.
+constexpr bool kIdleTicks = true;
+#else
+constexpr bool kIdleTicks = false;
+#endif
 
 // The saver's screen on one window at one size: the image it draws into, over the picture a wipe
 // puts back, with the settings of the command line.
@@ -46,7 +54,9 @@ class WindowScreen final {
 
   void ShowAll() { Show(image_.Pixels().Bounds()); }
   void Show(const PixelRect& rect) { image_.Put(window_, gc_, rect); }
-  void Tick() { Show(crystals_.Tick(settings_).changed); }
+  void Show(std::span<const PixelRect> rects) { image_.PutParts(window_, gc_, rects); }
+  // One tick into the image, not shown yet; gives what it changed.
+  PixelRect Tick() { return kIdleTicks ? PixelRect{} : crystals_.Tick(settings_).changed; }
   bool Busy() const { return image_.Busy(); }
   bool TakeCompletion(const XEvent& event) { return image_.TakeCompletion(event); }
   int Width() { return image_.Pixels().Width(); }
@@ -71,6 +81,7 @@ class Hack {
         stop_(stop),
         interval_(PacedTickInterval(options.speed)),
         target_(display, trap) {}
+
   Hack(const Hack&) = delete;
   Hack& operator=(const Hack&) = delete;
 
@@ -85,6 +96,10 @@ class Hack {
   void Handle(const XEvent& event);
   std::optional<int> CheckErrors();
   void CheckStop();
+  // The earliest the display shows another frame: one period after the last one shown.
+  Clock::time_point FrameDue() const { return lastShown_ + framePeriod_; }
+  Clock::time_point NextFrame() const;
+  void DrawFrame(Clock::time_point now);
   void Wait();
 
   Display* display_;
@@ -102,7 +117,13 @@ class Hack {
   // The window's latest size from its configure events, applied once they have all been read.
   std::optional<std::pair<int, int>> newSize_;
   std::optional<HackEnd> end_;
+  // The tick clock runs at the saver's interval; what it draws is shown at most once a frame of
+  // the display, every frame a state after a whole tick.
   Clock::time_point nextTick_;
+  Clock::duration framePeriod_{};
+  int ticksPerFrame_ = 1;  // the most a frame draws; ticks due beyond it are dropped
+  Clock::time_point lastShown_;
+  std::vector<PixelRect> changed_;  // what the ticks of one frame changed
   ScreenPoint startPointer_{0, 0};
 };
 
@@ -120,6 +141,9 @@ std::optional<int> Hack::Open() {
   if (own) {
     target_.CreateOwn(options_);
   }
+  framePeriod_ = target_.FramePeriod();
+  ticksPerFrame_ =
+      static_cast<int>((framePeriod_ + interval_ - Clock::duration(1)) / interval_) + 1;
   if (options_.showFps) {
     frameRate_.emplace(display_, target_.Id(), target_.Colours().PixelOf(0xFFFFFF),
                        target_.Colours().PixelOf(0));
@@ -148,8 +172,10 @@ std::optional<int> Hack::NewScreen(int width, int height) {
   // away.
   if (running_) {
     screen_->ShowAll();
+    screen_->ShowAll();
     ShowFrameRate();
-    nextTick_ = Clock::now() + interval_;
+    lastShown_ = Clock::now();
+    nextTick_ = lastShown_ + interval_;
   }
   return std::nullopt;
 }
@@ -185,7 +211,8 @@ void Hack::Start() {
   XQueryPointer(display_, DefaultRootWindow(display_), &ignoredRoot, &ignoredChild, &x, &y,
                 &windowX, &windowY, &buttons);
   startPointer_ = {x, y};
-  nextTick_ = Clock::now() + interval_;
+  lastShown_ = Clock::now();
+  nextTick_ = lastShown_ + interval_;
   running_ = true;
 }
 
@@ -278,24 +305,58 @@ std::optional<int> Hack::CheckErrors() {
   return std::nullopt;
 }
 
-// Sleeps on the X connection and the stop signals until an event, a signal, or the next tick.
+// When the next frame may be drawn: its first tick due, and a display frame after the last.
+Clock::time_point Hack::NextFrame() const {
+  return std::max(nextTick_, FrameDue());
+}
+
+// The ticks due by now, drawn together and shown as one frame: what the window gets is the
+// screen after the last of them.
+void Hack::DrawFrame(Clock::time_point now) {
+  changed_.clear();
+  for (int drawn = 0; drawn < ticksPerFrame_ && nextTick_ <= now; ++drawn) {
+    changed_.push_back(screen_->Tick());
+    nextTick_ += interval_;
+  }
+  // Ticks that fell due while the hack was held up merge; none are made up later.
+  nextTick_ = std::max(nextTick_, now);
+  // The crystals' rectangles each, not the box round them, which can be most of the screen.
+  screen_->Show(changed_);
+  if (frameRate_) {
+    frameRate_->Count();
+    ShowFrameRate();
+  }
+  lastShown_ = now;
+  XFlush(display_);
+}
+
+// Sleeps until the next frame, an event or a signal. For a frame after the last one the hack
+// sleeps on the stop signals alone, and reads the put's completion and any other event when it
+// wakes; after that on the X connection too.
 void Hack::Wait() {
-  pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {stop_.Descriptor(), POLLIN, 0}};
+  const auto now = Clock::now();
+  const bool quiet = running_ && now < FrameDue();
+  std::optional<Clock::time_point> until;
+  if (quiet) {
+    until = FrameDue();
+  } else if (running_ && !screen_->Busy()) {
+    until = NextFrame();
+  }
   timespec timeout{};
-  timespec* limit = nullptr;
-  if (running_ && !screen_->Busy()) {
-    const auto left = std::max(nextTick_ - Clock::now(), Clock::duration::zero());
+  if (until) {
+    const auto left = std::max(*until - now, Clock::duration::zero());
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     timeout.tv_sec = static_cast<time_t>(nanoseconds / 1000000000);
     timeout.tv_nsec = static_cast<long>(nanoseconds % 1000000000);
-    limit = &timeout;
   }
   // Flushing may read events into Xlib's queue, where polling the socket would not see them.
   XFlush(display_);
-  if (QLength(display_) > 0) {
+  if (!quiet && QLength(display_) > 0) {
     return;
   }
-  if (ppoll(fds, 2, limit, nullptr) > 0 && (fds[1].revents & POLLIN) != 0) {
+  pollfd fds[2] = {{stop_.Descriptor(), POLLIN, 0}, {ConnectionNumber(display_), POLLIN, 0}};
+  if (ppoll(fds, quiet ? 1 : 2, until ? &timeout : nullptr, nullptr) > 0 &&
+      (fds[0].revents & POLLIN) != 0) {
     CheckStop();
   }
 }
@@ -335,15 +396,8 @@ HackEnd Hack::Run() {
       break;
     }
     const auto now = Clock::now();
-    if (running_ && !screen_->Busy() && now >= nextTick_) {
-      screen_->Tick();
-      if (frameRate_) {
-        frameRate_->Count();
-        ShowFrameRate();
-      }
-      // Ticks that fell due while drawing merge into one; none are made up later.
-      nextTick_ = std::max(nextTick_ + interval_, now);
-      XFlush(display_);
+    if (running_ && !screen_->Busy() && now >= NextFrame()) {
+      DrawFrame(now);
       continue;
     }
     Wait();

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int kOwnWindowWidth = 800;
 constexpr int kOwnWindowHeight = 600;
+constexpr int kFallbackRefreshHz = 60;
 
 }  // namespace
 
@@ -196,4 +198,21 @@ bool TargetWindow::IsCloseKey(XKeyEvent& key) {
 bool TargetWindow::IsCloseRequest(const XClientMessageEvent& message) const {
   return own_ && message.window == window_ && message.message_type == protocols_ &&
          static_cast<Atom>(message.data.l[0]) == deleteWindow_;
+}
+
+std::chrono::steady_clock::duration TargetWindow::FramePeriod() const {
+  int hertz = 0;
+  int eventBase = 0;
+  int errorBase = 0;
+  if (XRRQueryExtension(display_, &eventBase, &errorBase)) {
+    if (XRRScreenConfiguration* config = XRRGetScreenInfo(display_, window_)) {
+      hertz = XRRConfigCurrentRate(config);
+      XRRFreeScreenConfigInfo(config);
+    }
+  }
+  if (hertz <= 0 || hertz > 1000) {
+    hertz = kFallbackRefreshHz;
+  }
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) /
+         hertz;
 }

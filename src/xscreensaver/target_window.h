@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,9 @@ class TargetWindow {
   // Whether the daemon made it: named in $XSCREENSAVER_WINDOW, or marked with the daemon's
   // version as the daemon marks its windows.
   bool UnderDaemon() const { return underDaemon_; }
+  // How often the display shows a new frame: its refresh rate where the server tells it, else
+  // 60 Hz.
+  std::chrono::steady_clock::duration FramePeriod() const;
   // Whether a client message is the window manager's request to close our window.
   bool IsCloseRequest(const XClientMessageEvent& message) const;
   // Whether a key event of our own window is one that closes a plain window: q or Escape.

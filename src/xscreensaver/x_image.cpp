@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -309,6 +310,34 @@ void ImageBuffer::Put(Drawable drawable, GC gc, const PixelRect& rect) {
     XPutImage(display_, drawable, gc, image_, part.left, part.top, part.left, part.top, width,
               height);
   }
+}
+
+void ImageBuffer::PutParts(Drawable drawable, GC gc, std::span<const PixelRect> rects) {
+  const PixelRect bounds = surface_.Bounds();
+  PixelRect all;
+  std::vector<XRectangle> clip;
+  for (const PixelRect& rect : rects) {
+    const PixelRect part{std::max(rect.left, bounds.left), std::max(rect.top, bounds.top),
+                         std::min(rect.right, bounds.right), std::min(rect.bottom, bounds.bottom)};
+    if (part.Empty()) {
+      continue;
+    }
+    if (part == bounds) {
+      Put(drawable, gc, bounds);
+      return;
+    }
+    all = all.United(part);
+    clip.push_back({static_cast<short>(part.left), static_cast<short>(part.top),
+                    static_cast<unsigned short>(part.Width()),
+                    static_cast<unsigned short>(part.Height())});
+  }
+  if (clip.size() <= 1) {
+    Put(drawable, gc, all);
+    return;
+  }
+  XSetClipRectangles(display_, gc, 0, 0, clip.data(), static_cast<int>(clip.size()), Unsorted);
+  Put(drawable, gc, all);
+  XSetClipMask(display_, gc, None);
 }
 
 bool ImageBuffer::TakeCompletion(const XEvent& event) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -83,6 +84,9 @@ class ImageBuffer {
   // Sends the part of the image inside rect to the same place on the drawable, as one request.
   // A shared image must not change until the server reports the put complete (Busy).
   void Put(Drawable drawable, GC gc, const PixelRect& rect);
+  // Sends the parts inside these rectangles as one put, clipped to them: the server shows them
+  // all at once and copies no more than they cover. The GC's clip is reset afterwards.
+  void PutParts(Drawable drawable, GC gc, std::span<const PixelRect> rects);
   bool Busy() const { return pending_ > 0; }
   // Counts off a completion event that belongs to this image; other events are left alone.
   bool TakeCompletion(const XEvent& event);

@@ -1,12 +1,11 @@
 """The real XScreenSaver daemon (Debian's xscreensaver) on a Session's display, run as an
-unprivileged user with a ~/.xscreensaver of our own that lists only the tree's vintrella, by its
-absolute path: the daemon puts /usr/libexec/xscreensaver first on its PATH, where an installed
-vintrella would be found instead."""
+unprivileged user with a ~/.xscreensaver of our own that lists only vintrella programs."""
 
 import os
 import pwd
 import shutil
 import subprocess
+import tempfile
 
 import xhack
 from xhack import wait_for
@@ -70,31 +69,33 @@ class SaverUser:
             self.created = None
 
 
-def config_text(programs):
+def config_text(programs, grab=True, lock=False):
     """A ~/.xscreensaver that runs the first program on activation, at once and without fading,
-    never locks, and lists these programs and nothing else."""
+    locks only when asked to and may (lock) or never does, grabs the desktop for the hacks or
+    not (grab: its "Grab Desktop Images"), and lists these programs and nothing else."""
     lines = "".join(f"  {program} \\n\\\n" for program in programs).rstrip("\\\n") + "\n"
-    return ("mode: one\nselected: 0\ntimeout: 0:30:00\ncycle: 0:00:00\nlock: False\n"
+    return ("mode: one\nselected: 0\ntimeout: 0:30:00\ncycle: 0:00:00\n"
+            f"lock: {lock}\ngrabDesktopImages: {grab}\n"
             "fade: False\nunfade: False\nsplash: False\ndpmsEnabled: False\n"
             "programs: \\\n" + lines)
 
 
 class SaverDaemon:
-    def __init__(self, session, hack, arguments):
-        """arguments: for each program of the list, the hack's arguments; None for no
+    def __init__(self, session, hack, programs, grab=True, lock=False):
+        """programs: the hack's arguments, one string for each programs line; None for no
         ~/.xscreensaver at all."""
         self.session = session
         self.process = None
         self.user = SaverUser()
         try:
-            self._prepare(hack, arguments)
+            self._prepare(hack, programs, grab, lock)
         except BaseException:
             self.user.remove()
             raise
 
-    def _prepare(self, hack, arguments):
+    def _prepare(self, hack, programs, grab, lock):
         session = self.session
-        root = os.path.join(session.tmp, "saver")
+        root = self.root = tempfile.mkdtemp(prefix="saver", dir=session.tmp)
         self.home = os.path.join(root, "home")
         self.bin = os.path.join(root, "bin")
         os.makedirs(self.home)
@@ -102,14 +103,17 @@ class SaverDaemon:
         # The build tree may be closed to the user: the hack goes where the user can run it.
         self.hack = os.path.join(self.bin, "vintrella")
         shutil.copy(hack, self.hack)
+        # Named by its path: the daemon puts its own folder of hacks first on the PATH, where
+        # an installed vintrella would be found instead.
+        self.programs = None
+        if programs is not None:
+            self.programs = [f"{self.hack} {arguments}" for arguments in programs]
         for path in (session.tmp, root, self.bin, self.hack):
             os.chmod(path, 0o755)
         self.config = os.path.join(self.home, ".xscreensaver")
-        self.programs = None
-        if arguments is not None:
-            self.programs = [f"{self.hack} {args}" for args in arguments]
+        if self.programs is not None:
             with open(self.config, "w") as f:
-                f.write(config_text(self.programs))
+                f.write(config_text(self.programs, grab, lock))
             os.chown(self.config, self.user.uid, self.user.gid)
         self.log = os.path.join(self.home, "xscreensaver.log")
         os.chown(self.home, self.user.uid, self.user.gid)
@@ -161,8 +165,13 @@ class SaverDaemon:
                 try:
                     self.process.wait(timeout=10)
                 except subprocess.TimeoutExpired:
-                    self.process.kill()
-                    self.process.wait(timeout=10)
+                    # A locked screen refuses -exit; on SIGTERM the daemon still ends its helpers.
+                    self.process.terminate()
+                    try:
+                        self.process.wait(timeout=10)
+                    except subprocess.TimeoutExpired:
+                        self.process.kill()
+                        self.process.wait(timeout=10)
             self.process = None
             try:
                 wait_for("the daemon's helpers to end",
@@ -173,5 +182,6 @@ class SaverDaemon:
                         os.kill(pid, 9)
         finally:
             if os.path.exists(self.log):
-                shutil.copy(self.log, self.session.artifacts)
+                shutil.copy(self.log, os.path.join(self.session.artifacts,
+                                                   f"{os.path.basename(self.root)}.log"))
             self.user.remove()

@@ -65,6 +65,32 @@ class UnderTheDaemon(HackTestCase):
                          self.daemon.programs, log)
 
 
+class WithoutTheDesktopGrab(HackTestCase):
+    """With the daemon's "Grab Desktop Images" off, the user's privacy setting, the desktop is
+    never shown, even with --background desktop and on a locked screen: black and crystals."""
+
+    def test_black_and_crystals_only(self):
+        width, height = SCREEN
+        for command in ("-activate", "-lock"):
+            with self.subTest(command=command):
+                self.session.start_xvfb(f"{width}x{height}x24")
+                self.session.tool("root-pattern")
+                daemon = SaverDaemon(self.session, xhack.PATHS.hack,
+                                     [f"--root {SETTINGS} --background desktop"], grab=False)
+                self.addCleanup(daemon.stop)
+                daemon.start()
+                black = RenderStates(os.path.join(self.session.tmp, f"black{command}"), width,
+                                     height, COUNT, SIZE, ticks=80)
+                started = time.monotonic()
+                daemon.command(command)
+                (pid,) = wait_for("the daemon's hack", daemon.hacks, 20)
+                watch_states(self.session, black, started, SPEED, COUNT)
+                # A locked screen asks for a password to deactivate; ending the daemon ends all.
+                daemon.stop()
+                wait_for("the hack to end", lambda: xhack.gone(pid), 10)
+                self.assertNotIn("vintrella:", daemon.log_text(), "the hack complained")
+
+
 # The exit status that tells CTest this machine cannot run the test (SKIP_RETURN_CODE).
 CANNOT_RUN_HERE = 77
 

@@ -139,9 +139,14 @@ class Bounds(HackTestCase):
         states = RenderStates(os.path.join(session.tmp, "states"), 200, 150, 2, 40, ticks=80,
                               picture=picture)
         started = time.monotonic()
+        # As under the daemon, with its "Grab Desktop Images" on.
+        home = os.path.join(session.tmp, "home")
+        os.makedirs(home)
+        with open(os.path.join(home, ".xscreensaver"), "w") as f:
+            f.write("grabDesktopImages: True\n")
         hack = session.start_hack("--root", "--background", "desktop", "--count", "2", "--size",
                                   "40", "--speed", "20", address_space_mb=100,
-                                  env=session.env(XSCREENSAVER_WINDOW=window.id))
+                                  env=session.env(XSCREENSAVER_WINDOW=window.id, HOME=home))
         watch_states(session, states, started, 20, 2, drawable=window.id)
         self.assert_stops_on(hack, signal.SIGTERM, 1.0)
 

@@ -149,6 +149,173 @@ class NewScreenOnResize(HackTestCase):
         self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
 
 
+def xdotool(session, *args):
+    return subprocess.run(["xdotool", *args], env=session.env(), check=True, capture_output=True,
+                          text=True).stdout
+
+
+def hack_window(session, hack):
+    """The id of the hack's own window, once it has one."""
+    return wait_for("the hack's window", lambda: subprocess.run(
+        ["xdotool", "search", "--pid", str(hack.pid)], env=session.env(), capture_output=True,
+        text=True).stdout.split(), SCREEN_TIMEOUT)[0]
+
+
+class SharedImageOnResize(HackTestCase):
+    """After each resize the hack has one shared image, of the new size, and shows the new
+    screen's start: the old image's segment is let go every time."""
+
+    SIZES = ((200, 150), (120, 90), (300, 220), (64, 48), (250, 100))
+
+    def check_resizes(self, hack, drawable, resize):
+        wait_for("the hack's shared image", lambda: xhack.segment_ids_of(hack.pid),
+                 SCREEN_TIMEOUT)
+        for width, height in self.SIZES:
+            with self.subTest(size=(width, height)):
+                resize(width, height)
+                start = RenderStates(os.path.join(self.session.tmp, f"start-{width}x{height}"),
+                                     width, height, 50, 40, ticks=0)
+                # At speed 1 the new screen's first crystal is 961 ms away.
+                wait_for(f"the start screen at {width}x{height}",
+                         lambda: self.session.shot(drawable, label="resized")[0]
+                         in start.ticks_of, SCREEN_TIMEOUT, interval=0.05)
+                self.assertEqual(xhack.shared_mappings(hack.pid), 1)
+        self.assertTrue(hack.running(), hack.stderr())
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
+
+    def test_its_own_window(self):
+        session = self.session
+        session.start_xvfb("320x240x24")
+        hack = session.start_hack("--speed", "1", "--size", "40")
+        window = hack_window(session, hack)
+        self.check_resizes(hack, window, lambda w, h: xdotool(
+            session, "windowsize", "--sync", window, str(w), str(h)))
+
+    def test_a_given_window(self):
+        session = self.session
+        session.start_xvfb("320x240x24")
+        window = session.window(0, 0, 160, 120)
+        hack = session.start_hack("--window-id", window.id, "--speed", "1", "--size", "40")
+        self.check_resizes(hack, window.id, window.resize)
+
+
+class Uncovered(HackTestCase):
+    """A window mapped over the hack's window, away from its corner, and taken away again: the
+    part it covered is drawn again, so the next screenshot is a render state."""
+
+    COUNT, SIZE, SPEED = 50, 60, 20  # no wipe while the test looks: a hole would stay
+
+    def check_uncover(self, drawable, states):
+        def latest_tick():
+            ticks = states.ticks_of.get(self.session.shot(drawable, label="before")[0])
+            return max(ticks) if ticks else None
+
+        wait_for("crystals on the part to be covered", lambda: (latest_tick() or 0) >= 8,
+                 SCREEN_TIMEOUT, interval=0.05)
+        cover = self.session.window(70, 50, 200, 150, colour="00ff00")
+        cover.destroy()
+        # Sooner than a wipe, which would hide a hole by drawing everything again.
+        wait_for("a render state after the cover went",
+                 lambda: self.session.shot(drawable, label="uncovered")[0] in states.ticks_of,
+                 2.0, interval=0.05)
+
+    def test_its_own_and_a_given_window_over_black_and_the_desktop(self):
+        session = self.session
+        for own, desktop in ((True, False), (True, True), (False, False), (False, True)):
+            with self.subTest(own=own, desktop=desktop):
+                session.start_xvfb("320x240x24")
+                if desktop:
+                    session.tool("root-pattern")
+                args = ["--count", str(self.COUNT), "--size", str(self.SIZE), "--speed",
+                        str(self.SPEED)] + (["--background", "desktop"] if desktop else [])
+                picture = None
+                if own:
+                    width, height, drawable = 320, 240, "root"
+                    args.append("--fullscreen")
+                    if desktop:
+                        _, picture = session.shot(label="desktop")
+                else:
+                    # Over the desktop, half the screen: the scaled picture is every other pixel.
+                    width, height = (160, 120) if desktop else (320, 240)
+                    window = session.window(0, 0, width, height, colour="806040")
+                    drawable = window.id
+                    args += ["--window-id", window.id]
+                    if desktop:
+                        _, screen = session.shot(label="desktop")
+                        picture = os.path.join(session.tmp, "scaled.png")
+                        session.tool("halve", "320", "240", screen, picture)
+                states = RenderStates(os.path.join(session.tmp, f"states-{own}-{desktop}"),
+                                      width, height, self.COUNT, self.SIZE, ticks=60,
+                                      picture=picture)
+                hack = session.start_hack(*args)
+                self.check_uncover(drawable, states)
+                self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
+
+
+class FirstCrystal(HackTestCase):
+    def test_the_start_holds_one_interval_after_the_window_maps(self):
+        # Speed 1: 961 ms between ticks, and before the first.
+        session = self.session
+        session.start_xvfb("320x240x24")
+        states = RenderStates(os.path.join(session.tmp, "states"), 320, 240, 50, 100, ticks=3)
+        hack = session.start_hack("--fullscreen", "--speed", "1")
+        wait_for("the window's start screen",
+                 lambda: session.shot()[0] in states.ticks_of and
+                 states.ticks_of[session.shot()[0]] == [0], SCREEN_TIMEOUT, interval=0.01)
+        mapped = time.monotonic()
+        wait_for("the first crystal",
+                 lambda: 1 in states.ticks_of.get(session.shot()[0], []), SCREEN_TIMEOUT,
+                 interval=0.01)
+        held = time.monotonic() - mapped
+        self.assertGreater(held, 0.8, "the first crystal came before one interval")
+        self.assertLess(held, 2.0)
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
+
+
+class OwnWindow(HackTestCase):
+    """What its own window tells a window manager and shows of the pointer."""
+
+    def properties(self, window):
+        out = subprocess.run(["xprop", "-id", window], env=self.session.env(), check=True,
+                             capture_output=True, text=True).stdout
+        return {line.split("(")[0]: line for line in out.splitlines()
+                if line and not line[0].isspace()}
+
+    def test_its_properties(self):
+        session = self.session
+        session.start_xvfb("320x240x24")
+        for args, fullscreen in (([], False), (["--fullscreen"], True)):
+            with self.subTest(args=args):
+                hack = session.start_hack(*args, "--speed", "1")
+                props = self.properties(hack_window(session, hack))
+                cases = {
+                    "WM_PROTOCOLS": "WM_DELETE_WINDOW",
+                    "WM_CLASS": '"vintrella", "Vintrella"',
+                    "WM_NAME": '"Vintrella"',
+                    "_NET_WM_PID": f"= {hack.pid}",
+                }
+                for name, wanted in cases.items():
+                    with self.subTest(property=name):
+                        self.assertIn(name, props)
+                        self.assertIn(wanted, props[name])
+                if fullscreen:
+                    self.assertIn("_NET_WM_STATE_FULLSCREEN", props.get("_NET_WM_STATE", ""))
+                else:
+                    self.assertNotIn("_NET_WM_STATE", props)
+                self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
+
+    def test_its_cursor_is_empty(self):
+        session = self.session
+        session.start_xvfb("320x240x24")
+        xdotool(session, "mousemove", "100", "100")
+        # The root's cursor shows: the check can tell an empty cursor from another.
+        self.assertGreater(int(session.tool("cursor-pixels")), 0)
+        hack = session.start_hack("--fullscreen", "--speed", "1")
+        hack_window(session, hack)
+        wait_for("the empty cursor", lambda: session.tool("cursor-pixels") == "0", SCREEN_TIMEOUT)
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
+
+
 class EndsCleanly(HackTestCase):
     """In its own window it ends on a key, a button, a move of more than 5 pixels, and the
     window's closing or destruction; a move of 5 pixels or the wheel leave it running."""
