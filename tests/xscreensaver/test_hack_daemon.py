@@ -9,7 +9,7 @@ import time
 
 import xhack
 from saver_daemon import SaverDaemon, why_no_daemon_here
-from xhack import HackTestCase, wait_for, watch_states
+from xhack import HackTestCase, RenderStates, wait_for, watch_states
 
 SCREEN = (400, 300)
 COUNT, SIZE, SPEED = 2, 40, 20

@@ -7,7 +7,7 @@ import subprocess
 import time
 
 import xhack
-from xhack import HackTestCase, wait_for, watch_states
+from xhack import HackTestCase, RenderStates, wait_for, watch_states
 
 # Time-outs: how long a stopped hack may take to end, and how long a test waits for a screen.
 END_TIMEOUT = 1.0
