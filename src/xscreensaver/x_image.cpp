@@ -154,12 +154,15 @@ unsigned long ColourConverter::PixelOf(std::uint32_t rgb) {
   if (trueColour_) {
     return levels_[0][Byte(rgb, 16)] | levels_[1][Byte(rgb, 8)] | levels_[2][Byte(rgb, 0)];
   }
-  const auto known = pixelOf_.find(rgb);
-  if (known != pixelOf_.end()) {
-    return known->second;
+  // Runs of one colour (the black between crystals) skip the table.
+  if (lastRgb_ && *lastRgb_ == rgb) {
+    return lastPixel_;
   }
-  const unsigned long pixel = Allocate(rgb);
-  pixelOf_.emplace(rgb, pixel);
+  const auto known = pixelOf_.find(rgb);
+  const unsigned long pixel =
+      known != pixelOf_.end() ? known->second : pixelOf_.emplace(rgb, Allocate(rgb)).first->second;
+  lastRgb_ = rgb;
+  lastPixel_ = pixel;
   return pixel;
 }
 

@@ -63,6 +63,8 @@ class ColourConverter {
   std::array<ChannelBits, 3> channels_{};  // red, green, blue of a TrueColor visual
   std::array<std::array<std::uint32_t, 256>, 3> levels_{};    // each byte's bits in the pixel
   std::unordered_map<std::uint32_t, unsigned long> pixelOf_;  // colour-map visuals
+  std::optional<std::uint32_t> lastRgb_;  // the colour last looked up there, and its pixel
+  unsigned long lastPixel_ = 0;
   std::vector<XColor> cells_;  // the colour map's contents, read when first needed
   bool noted_ = false;
 };

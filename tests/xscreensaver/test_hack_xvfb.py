@@ -469,6 +469,22 @@ class EveryVisual(HackTestCase):
     def test_depth_8(self):
         self.run_at(8, desktop=False)
 
+    def test_depth_8_with_more_colours_than_cells(self):
+        # Hundreds of crystals in their many shades fill the colour map: the nearest colours
+        # from then on, said once, and the hack goes on drawing.
+        session = self.session
+        session.start_xvfb("320x240x8")
+        hack = session.start_hack("--fullscreen", "--count", "500", "--size", "250",
+                                  "--speed", "25")
+        wait_for("the note on stderr", lambda: hack.stderr() or not hack.running(), SCREEN_TIMEOUT)
+        before, _ = session.shot()
+        wait_for("more crystals", lambda: session.shot()[0] != before, SCREEN_TIMEOUT)
+        self.assertTrue(hack.running(), hack.stderr())
+        hack.popen.send_signal(signal.SIGTERM)
+        self.assertEqual(hack.wait_exit(END_TIMEOUT), -signal.SIGTERM, hack.stderr())
+        self.assertEqual(hack.stderr(),
+                         "vintrella: colours are approximate on this 8-bit PseudoColor visual\n")
+
     def test_depth_15(self):
         self.run_at(15, desktop=False)
 
