@@ -109,7 +109,7 @@ class Install(unittest.TestCase):
     def test_lintian_finds_nothing(self):
         # Every tag lintian knows, down to the pedantic and the experimental ones.
         result = subprocess.run(["lintian", "--pedantic", "--display-info",
-                                 "--display-experimental", "--no-tag-display-limit", self.deb],
+                                 "--display-experimental", "--tag-display-limit", "0", self.deb],
                                 capture_output=True, text=True, timeout=300)
         tags = [line for line in result.stdout.splitlines() if re.match(r"^[EWIPXO]: ", line)]
         self.assertEqual(tags, [], result.stdout)
