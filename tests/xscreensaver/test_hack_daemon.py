@@ -9,7 +9,7 @@ import time
 
 import xhack
 from saver_daemon import SaverDaemon, why_no_daemon_here
-from xhack import HackTestCase, RenderStates, wait_for, watch_states
+from xhack import HackTestCase, wait_for, watch_states
 
 SCREEN = (400, 300)
 COUNT, SIZE, SPEED = 2, 40, 20
@@ -75,12 +75,13 @@ class WithoutTheDesktopGrab(HackTestCase):
             with self.subTest(command=command):
                 self.session.start_xvfb(f"{width}x{height}x24")
                 self.session.tool("root-pattern")
-                daemon = SaverDaemon(self.session, xhack.PATHS.hack,
+                daemon = SaverDaemon(self.session, self.paths.hack,
                                      [f"--root {SETTINGS} --background desktop"], grab=False)
                 self.addCleanup(daemon.stop)
                 daemon.start()
-                black = RenderStates(os.path.join(self.session.tmp, f"black{command}"), width,
-                                     height, COUNT, SIZE, ticks=80)
+                black = self.session.render_states(
+                    os.path.join(self.session.tmp, f"black{command}"), width, height, COUNT,
+                    SIZE, ticks=80)
                 started = time.monotonic()
                 daemon.command(command)
                 (pid,) = wait_for("the daemon's hack", daemon.hacks, 20)

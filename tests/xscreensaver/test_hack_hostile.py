@@ -10,7 +10,7 @@ import subprocess
 import time
 
 import xhack
-from xhack import HackTestCase, RenderStates, wait_for, watch_states
+from xhack import HackTestCase, wait_for, watch_states
 
 SCREEN_TIMEOUT = 20
 LOST_LINE = "vintrella: lost the connection to the X server\n"
@@ -24,7 +24,7 @@ class ServerGoes(HackTestCase):
         server = self.session.servers[-1].pid
         tracer = self.session.start(
             ["strace", "-f", "-o", "/dev/null", "-e", "trace=shmat", "-e",
-             "inject=shmat:delay_exit=2000000", xhack.PATHS.hack, "--root"], name="strace")
+             "inject=shmat:delay_exit=2000000", self.paths.hack, "--root"], name="strace")
         hack = wait_for("the hack under strace",
                         lambda: sorted(xhack.children_of(tracer.pid)), 10)[0]
         ours = wait_for("the hack's segment", lambda: xhack.segment_ids_of(hack), 10)
@@ -81,7 +81,7 @@ class Stops(HackTestCase):
         rng = random.Random(5)
         for run in range(30):
             with self.subTest(run=run):
-                hack = self.session.start([xhack.PATHS.hack, "--fullscreen"], name=f"hack{run}")
+                hack = self.session.start([self.paths.hack, "--fullscreen"], name=f"hack{run}")
                 time.sleep(rng.uniform(0, 0.03))  # the moment of the stop
                 hack.popen.send_signal(signal.SIGTERM)
                 self.assertEqual((hack.wait_exit(2), hack.stderr()), (-signal.SIGTERM, ""))
@@ -90,7 +90,7 @@ class Stops(HackTestCase):
 
 class Bounds(HackTestCase):
     def run_refused(self, args, limit_mb=None, env=None):
-        result = subprocess.run([xhack.PATHS.hack, *args], env=env or self.session.env(),
+        result = subprocess.run([self.paths.hack, *args], env=env or self.session.env(),
                                 capture_output=True, text=True, timeout=30,
                                 preexec_fn=xhack.limited(limit_mb))
         return result.returncode, result.stderr
@@ -136,8 +136,8 @@ class Bounds(HackTestCase):
         _, picture = session.shot(region=(0, 0, 200, 150), label="picture")
         window = session.window(0, 0, 200, 150)
         window.command("screenshot 6000 6000")
-        states = RenderStates(os.path.join(session.tmp, "states"), 200, 150, 2, 40, ticks=80,
-                              picture=picture)
+        states = session.render_states(os.path.join(session.tmp, "states"), 200, 150, 2, 40,
+                                       ticks=80, picture=picture)
         started = time.monotonic()
         # As under the daemon, with its "Grab Desktop Images" on.
         home = os.path.join(session.tmp, "home")

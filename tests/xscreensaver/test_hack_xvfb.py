@@ -7,7 +7,7 @@ import subprocess
 import time
 
 import xhack
-from xhack import HackTestCase, RenderStates, wait_for, watch_states
+from xhack import HackTestCase, wait_for, watch_states
 
 # Time-outs: how long a stopped hack may take to end, and how long a test waits for a screen.
 END_TIMEOUT = 1.0
@@ -173,8 +173,9 @@ class SharedImageOnResize(HackTestCase):
         for width, height in self.SIZES:
             with self.subTest(size=(width, height)):
                 resize(width, height)
-                start = RenderStates(os.path.join(self.session.tmp, f"start-{width}x{height}"),
-                                     width, height, 50, 40, ticks=0)
+                start = self.session.render_states(
+                    os.path.join(self.session.tmp, f"start-{width}x{height}"), width, height, 50,
+                    40, ticks=0)
                 # At speed 1 the new screen's first crystal is 961 ms away.
                 wait_for(f"the start screen at {width}x{height}",
                          lambda: self.session.shot(drawable, label="resized")[0]
@@ -244,9 +245,9 @@ class Uncovered(HackTestCase):
                         _, screen = session.shot(label="desktop")
                         picture = os.path.join(session.tmp, "scaled.png")
                         session.tool("halve", "320", "240", screen, picture)
-                states = RenderStates(os.path.join(session.tmp, f"states-{own}-{desktop}"),
-                                      width, height, self.COUNT, self.SIZE, ticks=60,
-                                      picture=picture)
+                states = session.render_states(
+                    os.path.join(session.tmp, f"states-{own}-{desktop}"), width, height,
+                    self.COUNT, self.SIZE, ticks=60, picture=picture)
                 hack = session.start_hack(*args)
                 self.check_uncover(drawable, states)
                 self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
@@ -257,7 +258,8 @@ class FirstCrystal(HackTestCase):
         # Speed 1: 961 ms between ticks, and before the first.
         session = self.session
         session.start_xvfb("320x240x24")
-        states = RenderStates(os.path.join(session.tmp, "states"), 320, 240, 50, 100, ticks=3)
+        states = session.render_states(os.path.join(session.tmp, "states"), 320, 240, 50, 100,
+                                       ticks=3)
         hack = session.start_hack("--fullscreen", "--speed", "1")
         wait_for("the window's start screen",
                  lambda: session.shot()[0] in states.ticks_of and
