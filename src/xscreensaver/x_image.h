@@ -49,7 +49,6 @@ class ColourConverter {
   void Convert(const Surface& surface, const PixelRect& rect, XImage* image);
 
  private:
-  bool Mapped() const { return !trueColour_; }
   unsigned long Allocate(std::uint32_t rgb);
   const std::vector<XColor>& Cells();
   void NoteApproximate();
