@@ -69,7 +69,8 @@ class Stops(HackTestCase):
                 self.session.start_xvfb("640x480x24")
                 window = self.session.window(0, 0, 200, 150)
                 hack = self.session.start_hack("--window-id", window.id, "--speed", "25")
-                wait_for("the hack's segment", lambda: xhack.segment_ids_of(hack.pid), SCREEN_TIMEOUT)
+                wait_for("the hack's segment", lambda: xhack.segment_ids_of(hack.pid),
+                         SCREEN_TIMEOUT)
                 # Answered once the server has made every resize: the events wait for the hack.
                 window.command(f"storm 1000 {limit[0]} {limit[1]}")
                 self.assert_stops_on(hack, signal.SIGTERM, 0.5)

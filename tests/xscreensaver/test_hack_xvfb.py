@@ -42,6 +42,21 @@ class DrawsTheRenderStates(HackTestCase):
         self.check_run(hack, states, started)
         self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
 
+    def test_at_full_speed_every_frame_is_a_state(self):
+        # Speed 25: a tick every 10 ms, shown at most once a display frame, so a frame holds one
+        # tick or several drawn together; each screen is still one of the render's states.
+        self.session.start_xvfb("320x240x24")
+        states = RenderStates(os.path.join(self.session.tmp, "states"), 320, 240, self.COUNT,
+                              self.SIZE, ticks=800)
+        started = time.monotonic()
+        hack = self.session.start_hack("--fullscreen", "--count", str(self.COUNT), "--size",
+                                       str(self.SIZE), "--speed", "25")
+        seen = watch_states(self.session, states, started, 25, self.COUNT, min_states=20)
+        self.assertTrue(hack.running(), hack.stderr())
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
+        # Never faster than the saver's 10 ms: by the last screenshot, no more ticks than that.
+        self.assertLessEqual(max(seen), (time.monotonic() - started) / 0.010 + 1)
+
     def test_own_window_over_the_desktop(self):
         self.session.start_xvfb("320x240x24")
         self.session.tool("root-pattern")
@@ -323,12 +338,10 @@ class EndsCleanly(HackTestCase):
     window's closing or destruction; a move of 5 pixels or the wheel leave it running."""
 
     def xdotool(self, *args):
-        subprocess.run(["xdotool", *args], env=self.session.env(), check=True)
+        xdotool(self.session, *args)
 
     def hack_window(self, hack):
-        return wait_for("the hack's window", lambda: subprocess.run(
-            ["xdotool", "search", "--pid", str(hack.pid)], env=self.session.env(),
-            capture_output=True, text=True).stdout.split(), SCREEN_TIMEOUT)[0]
+        return hack_window(self.session, hack)
 
     def own_window(self):
         """A running hack in its own full-screen window, with the pointer at (100, 100)."""
