@@ -46,8 +46,8 @@ class DrawsTheRenderStates(HackTestCase):
         # Speed 25: a tick every 10 ms, shown at most once a display frame, so a frame holds one
         # tick or several drawn together; each screen is still one of the render's states.
         self.session.start_xvfb("320x240x24")
-        states = RenderStates(os.path.join(self.session.tmp, "states"), 320, 240, self.COUNT,
-                              self.SIZE, ticks=800)
+        states = self.session.render_states(os.path.join(self.session.tmp, "states"), 320, 240,
+                                            self.COUNT, self.SIZE, ticks=800)
         started = time.monotonic()
         hack = self.session.start_hack("--fullscreen", "--count", str(self.COUNT), "--size",
                                        str(self.SIZE), "--speed", "25")
