@@ -53,8 +53,9 @@ void BM_WorstCaseCrystalToScreen(benchmark::State& state) {
     XMapWindow(display, window);
     const GC gc = XCreateGC(display, window, 0, nullptr);
     XSync(display, False);
-    ImageBuffer image(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
-                      kWidth, kHeight, trap);
+    ColourConverter colours(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                            DefaultColormap(display, screen));
+    ImageBuffer image(display, colours, kWidth, kHeight, trap);
     state.SetLabel(image.Shared() ? "MIT-SHM" : "through the connection");
     PixelRect changed;
     for (auto _ : state) {
@@ -95,8 +96,9 @@ void BM_WipeShown(benchmark::State& state) {
     XMapWindow(display, window);
     const GC gc = XCreateGC(display, window, 0, nullptr);
     XSync(display, False);
-    ImageBuffer image(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
-                      kWidth, kHeight, trap);
+    ColourConverter colours(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                            DefaultColormap(display, screen));
+    ImageBuffer image(display, colours, kWidth, kHeight, trap);
     const Surface none(0, 0);
     CrystalScreen crystals(image.Pixels(), none, true);
     const TickSettings settings{.count = kCountDefault,

@@ -24,11 +24,12 @@ Surface RootPicture(Display* display, XErrorTrap& trap) {
   const Window root = DefaultRootWindow(display);
   XWindowAttributes attributes;
   XGetWindowAttributes(display, root, &attributes);
-  if (VisualProblem(display, attributes.visual, attributes.depth) ||
-      DrawingAreaProblem(attributes.width, attributes.height)) {
+  if (DrawingAreaProblem(attributes.width, attributes.height)) {
     return Surface(0, 0);
   }
-  return OrBlack(CaptureDrawable(display, root, attributes.width, attributes.height, trap));
+  ColourConverter colours(display, attributes.visual, attributes.depth, attributes.colormap);
+  return OrBlack(
+      CaptureDrawable(display, root, attributes.width, attributes.height, colours, trap));
 }
 
 // The pixmap the daemon names on its window as its grab of the desktop, or None.
@@ -75,7 +76,8 @@ Surface DaemonPicture(const TargetWindow& target, XErrorTrap& trap) {
   }
   // Only the part the window shows: the pixmap may be any size a client made it.
   return OrBlack(CaptureDrawable(display, pixmap, std::min(static_cast<int>(width), target.Width()),
-                                 std::min(static_cast<int>(height), target.Height()), trap));
+                                 std::min(static_cast<int>(height), target.Height()),
+                                 target.Colours(), trap));
 }
 
 }  // namespace

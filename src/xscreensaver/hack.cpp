@@ -14,6 +14,7 @@
 #include "crystal_screen.h"
 #include "desktop_picture.h"
 #include "dismissal.h"
+#include "frame_rate.h"
 #include "stop_signals.h"
 #include "surface.h"
 #include "target_window.h"
@@ -48,7 +49,7 @@ class WindowScreen final {
                   .size = options.size,
                   .sizeMinimum = kSizeMin,
                   .blackBackground = options.blackBackground},
-        image_(target.GetDisplay(), target.GetVisual(), target.Depth(), width, height, trap),
+        image_(target.GetDisplay(), target.Colours(), width, height, trap),
         crystals_(image_.Pixels(), picture, options.blackBackground) {}
 
   void ShowAll() { Show(image_.Pixels().Bounds()); }
@@ -88,6 +89,7 @@ class Hack {
 
  private:
   std::optional<int> Open();
+  void ShowFrameRate();
   std::optional<int> NewScreen(int width, int height);
   std::optional<int> ApplyResize();
   void Start();
@@ -110,6 +112,7 @@ class Hack {
   Surface desktop_{0, 0};
   Surface scaledPicture_{0, 0};  // the desktop at the screen's size, where it is scaled
   std::optional<WindowScreen> screen_;
+  std::optional<FrameRate> frameRate_;  // --fps
   bool running_ = false;
   // The window's latest size from its configure events, applied once they have all been read.
   std::optional<std::pair<int, int>> newSize_;
@@ -141,6 +144,10 @@ std::optional<int> Hack::Open() {
   framePeriod_ = target_.FramePeriod();
   ticksPerFrame_ =
       static_cast<int>((framePeriod_ + interval_ - Clock::duration(1)) / interval_) + 1;
+  if (options_.showFps) {
+    frameRate_.emplace(display_, target_.Id(), target_.Colours().PixelOf(0xFFFFFF),
+                       target_.Colours().PixelOf(0));
+  }
   if (const auto failed = NewScreen(target_.Width(), target_.Height())) {
     return failed;
   }
@@ -165,10 +172,19 @@ std::optional<int> Hack::NewScreen(int width, int height) {
   // away.
   if (running_) {
     screen_->ShowAll();
+    screen_->ShowAll();
+    ShowFrameRate();
     lastShown_ = Clock::now();
     nextTick_ = lastShown_ + interval_;
   }
   return std::nullopt;
+}
+
+// The frame-rate line over what was just sent, when it is asked for.
+void Hack::ShowFrameRate() {
+  if (frameRate_) {
+    frameRate_->Draw(screen_->Height());
+  }
 }
 
 // However many configure events came, the screen is rebuilt once, at the last size.
@@ -184,6 +200,7 @@ std::optional<int> Hack::ApplyResize() {
 // one interval away.
 void Hack::Start() {
   screen_->ShowAll();
+  ShowFrameRate();
   Window ignoredRoot;
   Window ignoredChild;
   int x = 0;
@@ -239,6 +256,7 @@ void Hack::Handle(const XEvent& event) {
       if (event.xexpose.window == target_.Id() && running_ && !newSize_) {
         screen_->Show({event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                        event.xexpose.y + event.xexpose.height});
+        ShowFrameRate();
       }
       break;
     case DestroyNotify:
@@ -253,9 +271,16 @@ void Hack::Handle(const XEvent& event) {
       }
       break;
     default:
-      if (target_.Own() && running_) {
+      // In the saver's stead (--fullscreen), the saver's input rule; a plain window, as other
+      // hacks' windows, ends only on q or Escape besides its close box.
+      if (target_.Own() && running_ && options_.fullscreen) {
         if (const auto input = InputOf(event);
             input && FilterDecision(*input, startPointer_) == InputAction::Dismiss) {
+          end_ = HackEnd{};
+        }
+      } else if (target_.Own() && event.type == KeyPress) {
+        XKeyEvent key = event.xkey;
+        if (TargetWindow::IsCloseKey(key)) {
           end_ = HackEnd{};
         }
       }
@@ -297,6 +322,10 @@ void Hack::DrawFrame(Clock::time_point now) {
   nextTick_ = std::max(nextTick_, now);
   // The crystals' rectangles each, not the box round them, which can be most of the screen.
   screen_->Show(changed_);
+  if (frameRate_) {
+    frameRate_->Count();
+    ShowFrameRate();
+  }
   lastShown_ = now;
   XFlush(display_);
 }
@@ -385,6 +414,9 @@ HackEnd RunHack(const HackOptions& options, StopSignals& stop) {
     Complain(std::string("cannot open display \"") +
              XDisplayName(options.display.empty() ? nullptr : options.display.c_str()) + "\"");
     return {1, 0};
+  }
+  if (options.sync) {
+    XSynchronize(display.get(), True);
   }
   XErrorTrap trap(display.get());
   HackEnd end;

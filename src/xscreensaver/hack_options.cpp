@@ -1,6 +1,8 @@
 #include "hack_options.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 
 #include "int_text.h"
@@ -29,6 +31,26 @@ std::string Quoted(std::string_view text) {
 std::string RangeError(const NumberSetting& setting) {
   return "--" + std::string(setting.name) + " takes a whole number from " +
          std::to_string(setting.min) + " to " + std::to_string(setting.max);
+}
+
+std::optional<VisualChoice> ParseVisual(std::string_view text) {
+  const auto named = [text](std::string_view name) {
+    return text.size() == name.size() &&
+           std::equal(text.begin(), text.end(), name.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) ==
+                    std::tolower(static_cast<unsigned char>(b));
+           });
+  };
+  if (named("default")) {
+    return VisualChoice{};
+  }
+  if (named("TrueColor")) {
+    return VisualChoice{.kind = VisualChoice::Kind::DeepestTrueColor};
+  }
+  if (const auto id = ParseWindowId(text)) {
+    return VisualChoice{.kind = VisualChoice::Kind::ById, .id = *id};
+  }
+  return std::nullopt;
 }
 
 CommandLine Failure(std::string error) {
@@ -65,6 +87,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args,
   CommandLine result;
   HackOptions& options = result.options;
   bool root = false;
+  bool addToList = false;
   std::optional<std::uint32_t> givenWindow;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -100,9 +123,48 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args,
       result.action = CommandLine::Action::Help;
       return result;
     }
-    if (name == "root") {
-      if (!flag(root)) {
-        return Failure("--root takes no value");
+    if (name == "root" || name == "window") {
+      bool given = false;
+      if (!flag(given)) {
+        return Failure("--" + std::string(name) + " takes no value");
+      }
+      root = name == "root";
+      continue;
+    }
+    if (name == "install" || name == "sync" || name == "fps" || name == "add-to-list") {
+      bool given = false;
+      if (!flag(given)) {
+        return Failure("--" + std::string(name) + " takes no value");
+      }
+      if (name == "sync") {
+        options.sync = true;
+      } else if (name == "fps") {
+        options.showFps = true;
+      } else if (name == "add-to-list") {
+        addToList = true;
+      }
+      continue;
+    }
+    if (name == "mono") {
+      return Failure("--mono is not offered: the crystals keep their colours on every display");
+    }
+    if (name == "delay") {
+      return Failure("--delay is not offered: --speed sets the pace of the crystals");
+    }
+    if (name == "visual") {
+      const auto text = value();
+      const auto choice = text ? ParseVisual(*text) : std::nullopt;
+      if (!choice) {
+        return Failure("--visual takes default, TrueColor or a visual id");
+      }
+      options.visual = *choice;
+      continue;
+    }
+    if (name == "geometry") {
+      const auto text = value();
+      options.geometry = text ? ParseGeometry(*text) : std::nullopt;
+      if (!options.geometry) {
+        return Failure("--geometry takes WIDTHxHEIGHT, +X+Y or both, such as 640x480+0+0");
       }
       continue;
     }
@@ -158,6 +220,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args,
     }
   }
 
+  if (addToList) {
+    result.action = CommandLine::Action::AddToList;
+    return result;
+  }
   // The daemon names its window in the environment, whether or not it also passes --root.
   if (givenWindow) {
     options.target = DrawTarget::GivenWindow;
@@ -184,8 +250,16 @@ std::string UsageText() {
       "Where it draws:\n"
       "  --root                draw on the root window, or on $XSCREENSAVER_WINDOW when set\n"
       "  --window-id ID        draw on an existing window (decimal, or hexadecimal with 0x)\n"
-      "  --fullscreen          without either, make our own window cover the screen\n"
+      "  --window              in a window of our own (the default); it ends when closed, or\n"
+      "                        on q or Escape\n"
+      "  --fullscreen          our own window covering the screen, as the saver: it ends on a\n"
+      "                        key, a mouse button, or a mouse move of more than 5 pixels\n"
+      "  --geometry WxH+X+Y    our own window's size and place (default 800x600+0+0)\n"
+      "  --visual V            our own window's visual: default, TrueColor or a visual id\n"
       "  --display NAME        the X display (default: $DISPLAY)\n"
+      "  --fps                 show the frame rate in the corner\n"
+      "  --sync                wait for the server after every request (to debug)\n"
+      "  --install             taken, and without effect\n"
       "\n"
       "What it draws:\n";
   for (const NumberOption& option : kNumberOptions) {
@@ -199,8 +273,11 @@ std::string UsageText() {
       "  --background B        black, or desktop: a still picture of the screen at the start\n"
       "                        (default black)\n"
       "\n"
+      "\n"
+      "  --add-to-list         add \"vintrella --root\" to the programs list of ~/.xscreensaver\n"
+      "\n"
       "A tick comes every 1001 - 40 x speed milliseconds; a screen holds count + 1 crystals.\n"
-      "In its own window it ends on a key, a mouse button, or a mouse move of more than 5 "
-      "pixels.\n";
+      "--mono and --delay are not offered: the crystals keep their colours, and --speed sets\n"
+      "the pace.\n";
   return text;
 }

@@ -1,5 +1,8 @@
 // vintrella: the Linux XScreenSaver hack. The same crystals as the Windows saver on a screen of
 // the same size, drawn by the same core.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -7,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "add_to_list.h"
 #include "hack.h"
 #include "hack_options.h"
 #include "stop_signals.h"
@@ -24,6 +28,12 @@ int Run(int argc, char** argv, StopSignals& stopSignals) {
     case CommandLine::Action::Help:
       std::fputs(UsageText().c_str(), stdout);
       return 0;
+    case CommandLine::Action::AddToList: {
+      // A job of its own, which draws nothing.
+      const char* home = std::getenv("HOME");
+      const passwd* user = home == nullptr ? getpwuid(getuid()) : nullptr;
+      return AddToList(home != nullptr ? home : user != nullptr ? user->pw_dir : "");
+    }
     case CommandLine::Action::Fail:
       std::fprintf(stderr, "vintrella: %s\n", commandLine.error.c_str());
       return kCommandLineErrorStatus;

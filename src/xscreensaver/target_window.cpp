@@ -3,9 +3,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "x_image.h"
 
@@ -23,17 +25,74 @@ TargetWindow::TargetWindow(Display* display, XErrorTrap& trap)
       protocols_(XInternAtom(display, "WM_PROTOCOLS", False)),
       deleteWindow_(XInternAtom(display, "WM_DELETE_WINDOW", False)) {}
 
-std::optional<std::string> TargetWindow::PlanOwn(const HackOptions& options) {
+// The screen's visual that --visual names; none, with the reason, for an id the screen lacks. A
+// screen without TrueColor keeps its default visual.
+std::optional<std::string> TargetWindow::ChooseVisual(const VisualChoice& choice) {
   const int screen = DefaultScreen(display_);
   visual_ = DefaultVisual(display_, screen);
   depth_ = DefaultDepth(display_, screen);
-  if (auto problem = VisualProblem(display_, visual_, depth_)) {
+  if (choice.kind == VisualChoice::Kind::Default) {
+    return std::nullopt;
+  }
+  XVisualInfo wanted{};
+  wanted.screen = screen;
+  wanted.visualid = choice.id;
+  wanted.c_class = TrueColor;
+  const long mask =
+      VisualScreenMask | (choice.kind == VisualChoice::Kind::ById ? VisualIDMask : VisualClassMask);
+  int count = 0;
+  XVisualInfo* found = XGetVisualInfo(display_, mask, &wanted, &count);
+  const XVisualInfo* best = nullptr;
+  // TrueColor: the screen's default when it is one, else the deepest; a 32-bit visual only
+  // without another, as it carries an alpha channel that a compositor would take as transparent.
+  const auto rank = [&](const XVisualInfo& info) {
+    return std::pair{info.visual == DefaultVisual(display_, screen),
+                     (info.depth == 32 ? 0 : 100) + info.depth};
+  };
+  for (int i = 0; i < count; ++i) {
+    if (best == nullptr || rank(found[i]) > rank(*best)) {
+      best = &found[i];
+    }
+  }
+  if (best != nullptr) {
+    visual_ = best->visual;
+    depth_ = best->depth;
+  }
+  if (found != nullptr) {
+    XFree(found);
+  }
+  if (best == nullptr && choice.kind == VisualChoice::Kind::ById) {
+    return "there is no visual " + HexId(choice.id) + " on this screen";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> TargetWindow::PlanOwn(const HackOptions& options) {
+  const int screen = DefaultScreen(display_);
+  if (auto problem = ChooseVisual(options.visual)) {
     return problem;
   }
+  colormap_ = DefaultColormap(display_, screen);
+  if (visual_ != DefaultVisual(display_, screen)) {
+    ownColormap_ = ColormapHandle(
+        display_, XCreateColormap(display_, RootWindow(display_, screen), visual_, AllocNone));
+    colormap_ = ownColormap_.Get();
+  }
+  colours_ = std::make_unique<ColourConverter>(display_, visual_, depth_, colormap_);
   const int screenWidth = DisplayWidth(display_, screen);
   const int screenHeight = DisplayHeight(display_, screen);
-  width_ = options.fullscreen ? screenWidth : std::min(kOwnWindowWidth, screenWidth);
-  height_ = options.fullscreen ? screenHeight : std::min(kOwnWindowHeight, screenHeight);
+  if (options.fullscreen) {
+    width_ = screenWidth;
+    height_ = screenHeight;
+  } else {
+    const auto placed = options.geometry.value_or(WindowGeometry{})
+                            .On(screenWidth, screenHeight, std::min(kOwnWindowWidth, screenWidth),
+                                std::min(kOwnWindowHeight, screenHeight));
+    x_ = placed.x;
+    y_ = placed.y;
+    width_ = placed.width;
+    height_ = placed.height;
+  }
   return DrawingAreaProblem(width_, height_);
 }
 
@@ -49,11 +108,13 @@ void TargetWindow::CreateOwn(const HackOptions& options) {
   XFreePixmap(display_, empty);
 
   XSetWindowAttributes attributes{};
-  unsigned long mask = CWEventMask | CWCursor | CWColormap;
+  // A border pixel of the window's own visual: the root's would not match another visual.
+  unsigned long mask = CWEventMask | CWCursor | CWColormap | CWBorderPixel;
+  attributes.border_pixel = colours_->PixelOf(0);
   // Over black the window starts black; over the desktop it keeps what the screen showed, which
   // is the picture, until the first put.
   if (options.blackBackground) {
-    attributes.background_pixel = BlackPixel(display_, screen);
+    attributes.background_pixel = colours_->PixelOf(0);
     mask |= CWBackPixel;
   } else {
     attributes.background_pixmap = None;
@@ -62,8 +123,8 @@ void TargetWindow::CreateOwn(const HackOptions& options) {
   attributes.event_mask =
       StructureNotifyMask | ExposureMask | KeyPressMask | ButtonPressMask | PointerMotionMask;
   attributes.cursor = blankCursor_.Get();
-  attributes.colormap = DefaultColormap(display_, screen);
-  window_ = XCreateWindow(display_, root, 0, 0, static_cast<unsigned>(width_),
+  attributes.colormap = colormap_;
+  window_ = XCreateWindow(display_, root, x_, y_, static_cast<unsigned>(width_),
                           static_cast<unsigned>(height_), 0, depth_, InputOutput, visual_, mask,
                           &attributes);
   created_ = WindowHandle(display_, window_);
@@ -73,6 +134,16 @@ void TargetWindow::CreateOwn(const HackOptions& options) {
   XClassHint classHint{const_cast<char*>("vintrella"), const_cast<char*>("Vintrella")};
   XSetClassHint(display_, window_, &classHint);
   XSetWMProtocols(display_, window_, &deleteWindow_, 1);
+  if (options.geometry && !options.fullscreen) {
+    // The place and size the user asked for, for the window manager to keep.
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = x_;
+    hints.y = y_;
+    hints.width = width_;
+    hints.height = height_;
+    XSetWMNormalHints(display_, window_, &hints);
+  }
   const auto pid = static_cast<long>(getpid());
   XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
@@ -98,12 +169,10 @@ std::optional<std::string> TargetWindow::Attach(const HackOptions& options) {
   depth_ = attributes.depth;
   width_ = attributes.width;
   height_ = attributes.height;
-  if (auto problem = VisualProblem(display_, visual_, depth_)) {
-    return problem;
-  }
   if (auto problem = DrawingAreaProblem(width_, height_)) {
     return problem;
   }
+  colours_ = std::make_unique<ColourConverter>(display_, visual_, depth_, attributes.colormap);
   underDaemon_ = options.target == DrawTarget::SaverWindow && options.windowId != 0;
   if (options.target == DrawTarget::SaverWindow && !underDaemon_) {
     const Atom version = XInternAtom(display_, "_SCREENSAVER_VERSION", True);
@@ -119,6 +188,11 @@ std::optional<std::string> TargetWindow::Attach(const HackOptions& options) {
   gc_ = GcHandle(display_, XCreateGC(display_, window_, 0, nullptr));
   XSetGraphicsExposures(display_, gc_.Get(), False);
   return std::nullopt;
+}
+
+bool TargetWindow::IsCloseKey(XKeyEvent& key) {
+  const KeySym symbol = XLookupKeysym(&key, 0);
+  return symbol == XK_q || symbol == XK_Escape;
 }
 
 bool TargetWindow::IsCloseRequest(const XClientMessageEvent& message) const {

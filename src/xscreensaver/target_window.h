@@ -6,11 +6,13 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "hack_options.h"
 #include "x_error_trap.h"
+#include "x_image.h"
 #include "x_resource.h"
 
 class TargetWindow {
@@ -19,8 +21,9 @@ class TargetWindow {
   TargetWindow(const TargetWindow&) = delete;
   TargetWindow& operator=(const TargetWindow&) = delete;
 
-  // Our own window, first step: the screen's visual and the window's size, checked, and nothing
-  // made yet, so that the desktop captured now does not show the window. Gives the refusal.
+  // Our own window, first step: its visual (the screen's default, or the one --visual names) and
+  // its place and size, checked, and no window made yet, so that the desktop captured now does
+  // not show it. Gives the refusal.
   std::optional<std::string> PlanOwn(const HackOptions& options);
   // Our own window, second step: made and mapped. The hack starts on its MapNotify.
   void CreateOwn(const HackOptions& options);
@@ -33,6 +36,8 @@ class TargetWindow {
   bool Own() const { return own_; }
   Visual* GetVisual() const { return visual_; }
   int Depth() const { return depth_; }
+  // How the core's pixels become the window's, once its visual is known (planned or attached).
+  ColourConverter& Colours() const { return *colours_; }
   GC Gc() const { return gc_.Get(); }
   // The size it had when found or planned.
   int Width() const { return width_; }
@@ -45,10 +50,14 @@ class TargetWindow {
   std::chrono::steady_clock::duration FramePeriod() const;
   // Whether a client message is the window manager's request to close our window.
   bool IsCloseRequest(const XClientMessageEvent& message) const;
+  // Whether a key event of our own window is one that closes a plain window: q or Escape.
+  static bool IsCloseKey(XKeyEvent& key);
   // The window has gone: nothing of it is left to destroy.
   void Forget() { created_.Release(); }
 
  private:
+  std::optional<std::string> ChooseVisual(const VisualChoice& choice);
+
   Display* display_;
   XErrorTrap& trap_;
   Atom protocols_;
@@ -58,6 +67,11 @@ class TargetWindow {
   bool underDaemon_ = false;
   Visual* visual_ = nullptr;
   int depth_ = 0;
+  Colormap colormap_ = None;
+  ColormapHandle ownColormap_;  // for our own window on a visual other than the screen's default
+  std::unique_ptr<ColourConverter> colours_;
+  int x_ = 0;
+  int y_ = 0;
   int width_ = 0;
   int height_ = 0;
   CursorHandle blankCursor_;

@@ -52,6 +52,7 @@ class XResource {
 using GcHandle = XResource<GC, XFreeGC>;
 using CursorHandle = XResource<Cursor, XFreeCursor>;
 using WindowHandle = XResource<Window, XDestroyWindow>;
+using ColormapHandle = XResource<Colormap, XFreeColormap>;
 
 // One line on stderr, as the hack reports a failure.
 inline void Complain(const std::string& message) {

@@ -88,13 +88,44 @@ INSTANTIATE_TEST_SUITE_P(
                  })},
         GoodCase{"WindowIdDecimal", {"-window-id=27262979"}, {}, With([](HackOptions& o) {
                    o.target = DrawTarget::GivenWindow, o.windowId = 0x1a00003;
-                 })}),
+                 })},
+        // What other hacks take, with one dash or two.
+        GoodCase{"WindowAfterRootIsOurOwn", {"-root", "-window"}, {}, HackOptions{}},
+        GoodCase{"RootAfterWindow", {"--window", "--root"}, {}, With([](HackOptions& o) {
+                   o.target = DrawTarget::SaverWindow;
+                 })},
+        GoodCase{"InstallChangesNothing", {"-install", "--install"}, {}, HackOptions{}},
+        GoodCase{"SyncAndFps", {"-sync", "--fps"}, {}, With([](HackOptions& o) {
+                   o.sync = true, o.showFps = true;
+                 })},
+        GoodCase{"Geometry", {"-geometry", "640x480-10+20"}, {}, With([](HackOptions& o) {
+                   o.geometry = WindowGeometry{
+                       .width = 640, .height = 480, .x = 10, .y = 20, .fromRight = true};
+                 })},
+        GoodCase{"VisualTrueColor", {"--visual=truecolor"}, {}, With([](HackOptions& o) {
+                   o.visual.kind = VisualChoice::Kind::DeepestTrueColor;
+                 })},
+        GoodCase{"VisualById", {"-visual", "0x21"}, {}, With([](HackOptions& o) {
+                   o.visual = {.kind = VisualChoice::Kind::ById, .id = 0x21};
+                 })},
+        GoodCase{"VisualDefaultAfterAnother",
+                 {"-visual", "33", "--visual", "Default"},
+                 {},
+                 HackOptions{}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineTest, OneDashAndEqualsFormsMeanTheSame) {
   const CommandLine result = Parse({"-count", "9", "--size=40", "-speed=3"});
   ASSERT_EQ(result.action, CommandLine::Action::Run) << result.error;
   EXPECT_EQ(result.options, With([](HackOptions& o) { o.count = 9, o.size = 40, o.speed = 3; }));
+}
+
+TEST(CommandLineTest, AddToListIsAJobOfItsOwn) {
+  for (const auto& args : {std::vector<std::string_view>{"--add-to-list"},
+                           std::vector<std::string_view>{"-add-to-list", "--count", "3"}}) {
+    EXPECT_EQ(ParseCommandLine(args, kNoSaverWindow).action, CommandLine::Action::AddToList);
+  }
+  EXPECT_EQ(Parse({"--add-to-list", "--count", "0"}).action, CommandLine::Action::Fail);
 }
 
 TEST(CommandLineTest, HelpWinsWhereverItStands) {
@@ -108,8 +139,10 @@ TEST(CommandLineTest, HelpWinsWhereverItStands) {
 TEST(CommandLineTest, UsageNamesEveryOptionAndRange) {
   const std::string usage = UsageText();
   for (const char* text :
-       {"--root", "--window-id", "--fullscreen", "--count N", "1 .. 500", "--size N", "5 .. 250",
-        "--speed N", "1 .. 25", "--background", "(default 50)", "(default 100)", "(default 25)"}) {
+       {"--root",  "--window-id",  "--window",     "--fullscreen",  "--geometry",  "--visual",
+        "--fps",   "--sync",       "--install",    "--add-to-list", "q or Escape", "--mono",
+        "--delay", "--count N",    "1 .. 500",     "--size N",      "5 .. 250",    "--speed N",
+        "1 .. 25", "--background", "(default 50)", "(default 100)", "(default 25)"}) {
     EXPECT_NE(usage.find(text), std::string::npos) << text;
   }
 }
@@ -162,6 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"WindowIdMissing", {"--window-id"}, {}, kWindowIdError},
         BadCase{"RootWithValue", {"--root=1"}, {}, "--root takes no value"},
         BadCase{"DisplayMissing", {"--display"}, {}, "--display takes a display name, such as :0"},
+        BadCase{
+            "DisplayEmpty", {"--display", ""}, {}, "--display takes a display name, such as :0"},
+        BadCase{"DisplayEmptyAfterEquals",
+                {"-display="},
+                {},
+                "--display takes a display name, such as :0"},
         BadCase{"Unknown", {"--colour", "red"}, {}, "unknown option \"--colour\"; see --help"},
         BadCase{"PlainWord", {"crystals"}, {}, "unexpected argument \"crystals\"; see --help"},
         BadCase{"BareDash", {"-"}, {}, "unexpected argument \"-\"; see --help"},
@@ -170,7 +209,34 @@ INSTANTIATE_TEST_SUITE_P(
                 "none",
                 "XSCREENSAVER_WINDOW is not a window id: \"none\""},
         // Each option is checked as it comes: a good one after a bad one does not help.
-        BadCase{"BadThenGood", {"--size", "1", "--size", "10"}, {}, kSizeError}),
+        BadCase{"BadThenGood", {"--size", "1", "--size", "10"}, {}, kSizeError},
+        // Other hacks' options that have no meaning here, refused with the reason.
+        BadCase{"Mono",
+                {"-mono"},
+                {},
+                "--mono is not offered: the crystals keep their colours on every display"},
+        BadCase{"Delay",
+                {"--delay", "10000"},
+                {},
+                "--delay is not offered: --speed sets the pace of the crystals"},
+        BadCase{"DelayAfterEquals",
+                {"-delay=0"},
+                {},
+                "--delay is not offered: --speed sets the pace of the crystals"},
+        BadCase{"GeometryBad",
+                {"--geometry", "800"},
+                {},
+                "--geometry takes WIDTHxHEIGHT, +X+Y or both, such as 640x480+0+0"},
+        BadCase{"GeometryMissing",
+                {"--geometry"},
+                {},
+                "--geometry takes WIDTHxHEIGHT, +X+Y or both, such as 640x480+0+0"},
+        BadCase{"VisualBad",
+                {"--visual", "PseudoColour"},
+                {},
+                "--visual takes default, TrueColor or a visual id"},
+        BadCase{"FlagWithValue", {"--fps=1"}, {}, "--fps takes no value"},
+        BadCase{"WindowWithValue", {"-window=yes"}, {}, "--window takes no value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WindowIdCase {
@@ -243,6 +309,10 @@ TEST(SettingsDescriptionTest, NumbersMatchTheCommandLine) {
     }
   }
   EXPECT_NE(xml.find("arg-set=\"--background desktop\""), std::string::npos);
+  // The frame-rate switch every hack offers, as a command line we take.
+  EXPECT_NE(xml.find("<boolean id=\"showfps\" _label=\"Show frame rate\" arg-set=\"--fps\"/>"),
+            std::string::npos);
+  EXPECT_EQ(Parse({"--root", "--fps"}).action, CommandLine::Action::Run);
   EXPECT_NE(xml.find("<command arg=\"--root\"/>"), std::string::npos);
 }
 

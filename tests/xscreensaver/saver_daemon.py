@@ -14,6 +14,16 @@ from xhack import wait_for
 FALLBACK_USER = "vintrella-saver"
 
 
+def why_no_daemon_here():
+    """Why this machine cannot run the daemon at all, or None: it refuses to run as root, and no
+    other user can reach anything when the file system's root itself is closed to them (as in a
+    chroot made under a private temporary folder). That is no fault of the hack."""
+    if os.geteuid() == 0 and not os.stat("/").st_mode & 0o001:
+        return ("the root directory is closed to unprivileged users "
+                f"(mode {os.stat('/').st_mode & 0o777:o}), and XScreenSaver refuses to run as root")
+    return None
+
+
 class SaverUser:
     """An unprivileged account for the daemon, which refuses to run as root: ourselves when we
     are not root, else "nobody", else one made for the purpose and removed afterwards."""
@@ -72,7 +82,8 @@ def config_text(programs, grab=True, lock=False):
 
 class SaverDaemon:
     def __init__(self, session, hack, programs, grab=True, lock=False):
-        """programs: the hack's arguments, one string for each programs line."""
+        """programs: the hack's arguments, one string for each programs line; None for no
+        ~/.xscreensaver at all."""
         self.session = session
         self.process = None
         self.user = SaverUser()
@@ -94,17 +105,19 @@ class SaverDaemon:
         shutil.copy(hack, self.hack)
         # Named by its path: the daemon puts its own folder of hacks first on the PATH, where
         # an installed vintrella would be found instead.
-        self.programs = [f"{self.hack} {arguments}" for arguments in programs]
+        self.programs = None
+        if programs is not None:
+            self.programs = [f"{self.hack} {arguments}" for arguments in programs]
         for path in (session.tmp, root, self.bin, self.hack):
             os.chmod(path, 0o755)
         self.config = os.path.join(self.home, ".xscreensaver")
-        with open(self.config, "w") as f:
-            f.write(config_text(self.programs, grab, lock))
+        if self.programs is not None:
+            with open(self.config, "w") as f:
+                f.write(config_text(self.programs, grab, lock))
+            os.chown(self.config, self.user.uid, self.user.gid)
         self.log = os.path.join(self.home, "xscreensaver.log")
-        for path in (self.home, self.config):
-            os.chown(path, self.user.uid, self.user.gid)
-        for path in (shutil.which("xscreensaver") or "/usr/bin/xscreensaver", self.hack,
-                     self.config):
+        os.chown(self.home, self.user.uid, self.user.gid)
+        for path in (shutil.which("xscreensaver") or "/usr/bin/xscreensaver", self.hack):
             self.user.check_reaches(path)
 
     def env(self):

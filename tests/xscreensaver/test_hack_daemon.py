@@ -8,20 +8,19 @@ import sys
 import time
 
 import xhack
-from saver_daemon import SaverDaemon
-from xhack import HackTestCase, RenderStates, wait_for, watch_states
+from saver_daemon import SaverDaemon, why_no_daemon_here
+from xhack import HackTestCase, wait_for, watch_states
 
 SCREEN = (400, 300)
 COUNT, SIZE, SPEED = 2, 40, 20
 SETTINGS = f"--count {COUNT} --size {SIZE} --speed {SPEED}"
-# The hack's arguments in each of the daemon's programs lines.
-PROGRAMS = [f"--root {SETTINGS}", f"--root {SETTINGS} --background desktop"]
+ARGUMENTS = [f"--root {SETTINGS}", f"--root {SETTINGS} --background desktop"]
 
 
 class UnderTheDaemon(HackTestCase):
     def setUp(self):
         super().setUp()
-        self.daemon = SaverDaemon(self.session, xhack.PATHS.hack, PROGRAMS)
+        self.daemon = SaverDaemon(self.session, self.paths.hack, ARGUMENTS)
         self.addCleanup(self.daemon.stop)
 
     def run_hack(self, activate, states):
@@ -46,20 +45,21 @@ class UnderTheDaemon(HackTestCase):
         _, desktop = self.session.shot(label="desktop")
         self.daemon.start()
 
-        black = RenderStates(os.path.join(self.session.tmp, "black"), width, height, COUNT, SIZE,
-                             ticks=80)
+        black = self.session.render_states(os.path.join(self.session.tmp, "black"), width,
+                                           height, COUNT, SIZE, ticks=80)
         with self.subTest("black, the first program"):
             self.run_hack(["-activate"], black)
         # Over the desktop the daemon grabbed before it blanked the screen.
-        over_desktop = RenderStates(os.path.join(self.session.tmp, "desktop"), width, height,
-                                    COUNT, SIZE, ticks=80, picture=desktop)
+        over_desktop = self.session.render_states(os.path.join(self.session.tmp, "desktop"),
+                                                  width, height, COUNT, SIZE, ticks=80,
+                                                  picture=desktop)
         with self.subTest("desktop, the second program"):
             self.run_hack(["-select", "2"], over_desktop)
 
         self.daemon.stop()
         log = self.daemon.log_text()
         self.assertNotIn("vintrella:", log, "the hack complained")
-        # The daemon ran the two vintrella programs, and no other hack.
+        # The daemon ran the tree's two vintrella programs, and no other hack.
         forked = re.findall(r'forked "([^"]*)"', log)
         self.assertEqual([f for f in forked if f != "xscreensaver-gl-visual"],
                          self.daemon.programs, log)
@@ -75,12 +75,13 @@ class WithoutTheDesktopGrab(HackTestCase):
             with self.subTest(command=command):
                 self.session.start_xvfb(f"{width}x{height}x24")
                 self.session.tool("root-pattern")
-                daemon = SaverDaemon(self.session, xhack.PATHS.hack,
+                daemon = SaverDaemon(self.session, self.paths.hack,
                                      [f"--root {SETTINGS} --background desktop"], grab=False)
                 self.addCleanup(daemon.stop)
                 daemon.start()
-                black = RenderStates(os.path.join(self.session.tmp, f"black{command}"), width,
-                                     height, COUNT, SIZE, ticks=80)
+                black = self.session.render_states(
+                    os.path.join(self.session.tmp, f"black{command}"), width, height, COUNT,
+                    SIZE, ticks=80)
                 started = time.monotonic()
                 daemon.command(command)
                 (pid,) = wait_for("the daemon's hack", daemon.hacks, 20)
@@ -95,11 +96,7 @@ class WithoutTheDesktopGrab(HackTestCase):
 CANNOT_RUN_HERE = 77
 
 if __name__ == "__main__":
-    # The daemon refuses to run as root, and no other user can reach anything when the file
-    # system's root itself is closed to them (as in a chroot made under a private temporary
-    # folder): then this machine cannot run the test at all, which is not a fault of the hack.
-    if os.geteuid() == 0 and not os.stat("/").st_mode & 0o001:
-        print("hack_daemon: cannot run here: the root directory is closed to unprivileged users "
-              f"(mode {os.stat('/').st_mode & 0o777:o}), and XScreenSaver refuses to run as root")
+    if reason := why_no_daemon_here():
+        print(f"hack_daemon: cannot run here: {reason}")
         sys.exit(CANNOT_RUN_HERE)
     xhack.main()

@@ -10,7 +10,7 @@ import subprocess
 import time
 
 import xhack
-from xhack import HackTestCase, RenderStates, wait_for, watch_states
+from xhack import HackTestCase, wait_for, watch_states
 
 SCREEN_TIMEOUT = 20
 LOST_LINE = "vintrella: lost the connection to the X server\n"
@@ -21,10 +21,10 @@ class ServerGoes(HackTestCase):
         # The segment exists and is ours, and the server has not attached it yet: the server dies
         # during that window, held open by a slow shmat.
         self.session.start_xvfb("1024x768x24")
-        server = self.session.servers[-1]
+        server = self.session.servers[-1].pid
         tracer = self.session.start(
             ["strace", "-f", "-o", "/dev/null", "-e", "trace=shmat", "-e",
-             "inject=shmat:delay_exit=2000000", xhack.PATHS.hack, "--root"], name="strace")
+             "inject=shmat:delay_exit=2000000", self.paths.hack, "--root"], name="strace")
         hack = wait_for("the hack under strace",
                         lambda: sorted(xhack.children_of(tracer.pid)), 10)[0]
         ours = wait_for("the hack's segment", lambda: xhack.segment_ids_of(hack), 10)
@@ -38,7 +38,7 @@ class ServerGoes(HackTestCase):
         for run in range(50):
             with self.subTest(run=run):
                 self.session.start_xvfb("640x480x24")
-                server = self.session.servers[-1]
+                server = self.session.servers[-1].pid
                 hack = self.session.start_hack("--fullscreen", "--speed", "25", "--count", "500",
                                                "--size", "250", name=f"hack{run}")
                 ours = wait_for("the hack's segment", lambda: xhack.segment_ids_of(hack.pid), 10,
@@ -50,7 +50,7 @@ class ServerGoes(HackTestCase):
 
     def test_a_stop_while_the_server_is_stopped_still_ends_it(self):
         self.session.start_xvfb("320x240x24")
-        server = self.session.servers[-1]
+        server = self.session.servers[-1].pid
         hack = self.session.start_hack("--fullscreen", "--speed", "25")
         wait_for("the hack's segment", lambda: xhack.segment_ids_of(hack.pid), SCREEN_TIMEOUT)
         os.kill(server, signal.SIGSTOP)
@@ -82,7 +82,7 @@ class Stops(HackTestCase):
         rng = random.Random(5)
         for run in range(30):
             with self.subTest(run=run):
-                hack = self.session.start([xhack.PATHS.hack, "--fullscreen"], name=f"hack{run}")
+                hack = self.session.start([self.paths.hack, "--fullscreen"], name=f"hack{run}")
                 time.sleep(rng.uniform(0, 0.03))  # the moment of the stop
                 hack.popen.send_signal(signal.SIGTERM)
                 self.assertEqual((hack.wait_exit(2), hack.stderr()), (-signal.SIGTERM, ""))
@@ -91,7 +91,7 @@ class Stops(HackTestCase):
 
 class Bounds(HackTestCase):
     def run_refused(self, args, limit_mb=None, env=None):
-        result = subprocess.run([xhack.PATHS.hack, *args], env=env or self.session.env(),
+        result = subprocess.run([self.paths.hack, *args], env=env or self.session.env(),
                                 capture_output=True, text=True, timeout=30,
                                 preexec_fn=xhack.limited(limit_mb))
         return result.returncode, result.stderr
@@ -137,8 +137,8 @@ class Bounds(HackTestCase):
         _, picture = session.shot(region=(0, 0, 200, 150), label="picture")
         window = session.window(0, 0, 200, 150)
         window.command("screenshot 6000 6000")
-        states = RenderStates(os.path.join(session.tmp, "states"), 200, 150, 2, 40, ticks=80,
-                              picture=picture)
+        states = session.render_states(os.path.join(session.tmp, "states"), 200, 150, 2, 40,
+                                       ticks=80, picture=picture)
         started = time.monotonic()
         # As under the daemon, with its "Grab Desktop Images" on.
         home = os.path.join(session.tmp, "home")

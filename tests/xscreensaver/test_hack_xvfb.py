@@ -7,7 +7,7 @@ import subprocess
 import time
 
 import xhack
-from xhack import HackTestCase, RenderStates, wait_for, watch_states
+from xhack import HackTestCase, wait_for, watch_states
 
 # Time-outs: how long a stopped hack may take to end, and how long a test waits for a screen.
 END_TIMEOUT = 1.0
@@ -26,8 +26,8 @@ class DrawsTheRenderStates(HackTestCase):
         return ["--count", str(self.COUNT), "--size", str(self.SIZE), "--speed", str(self.SPEED)]
 
     def states(self, width, height, picture=None):
-        return RenderStates(os.path.join(self.session.tmp, "states"), width, height, self.COUNT,
-                            self.SIZE, ticks=80, picture=picture)
+        return self.session.render_states(os.path.join(self.session.tmp, "states"), width, height,
+                                          self.COUNT, self.SIZE, ticks=80, picture=picture)
 
     def check_run(self, hack, states, started, drawable="root"):
         seen = watch_states(self.session, states, started, self.SPEED, self.COUNT, drawable)
@@ -46,8 +46,8 @@ class DrawsTheRenderStates(HackTestCase):
         # Speed 25: a tick every 10 ms, shown at most once a display frame, so a frame holds one
         # tick or several drawn together; each screen is still one of the render's states.
         self.session.start_xvfb("320x240x24")
-        states = RenderStates(os.path.join(self.session.tmp, "states"), 320, 240, self.COUNT,
-                              self.SIZE, ticks=800)
+        states = self.session.render_states(os.path.join(self.session.tmp, "states"), 320, 240,
+                                            self.COUNT, self.SIZE, ticks=800)
         started = time.monotonic()
         hack = self.session.start_hack("--fullscreen", "--count", str(self.COUNT), "--size",
                                        str(self.SIZE), "--speed", "25")
@@ -188,8 +188,9 @@ class SharedImageOnResize(HackTestCase):
         for width, height in self.SIZES:
             with self.subTest(size=(width, height)):
                 resize(width, height)
-                start = RenderStates(os.path.join(self.session.tmp, f"start-{width}x{height}"),
-                                     width, height, 50, 40, ticks=0)
+                start = self.session.render_states(
+                    os.path.join(self.session.tmp, f"start-{width}x{height}"), width, height, 50,
+                    40, ticks=0)
                 # At speed 1 the new screen's first crystal is 961 ms away.
                 wait_for(f"the start screen at {width}x{height}",
                          lambda: self.session.shot(drawable, label="resized")[0]
@@ -259,9 +260,9 @@ class Uncovered(HackTestCase):
                         _, screen = session.shot(label="desktop")
                         picture = os.path.join(session.tmp, "scaled.png")
                         session.tool("halve", "320", "240", screen, picture)
-                states = RenderStates(os.path.join(session.tmp, f"states-{own}-{desktop}"),
-                                      width, height, self.COUNT, self.SIZE, ticks=60,
-                                      picture=picture)
+                states = session.render_states(
+                    os.path.join(session.tmp, f"states-{own}-{desktop}"), width, height,
+                    self.COUNT, self.SIZE, ticks=60, picture=picture)
                 hack = session.start_hack(*args)
                 self.check_uncover(drawable, states)
                 self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
@@ -272,7 +273,8 @@ class FirstCrystal(HackTestCase):
         # Speed 1: 961 ms between ticks, and before the first.
         session = self.session
         session.start_xvfb("320x240x24")
-        states = RenderStates(os.path.join(session.tmp, "states"), 320, 240, 50, 100, ticks=3)
+        states = session.render_states(os.path.join(session.tmp, "states"), 320, 240, 50, 100,
+                                       ticks=3)
         hack = session.start_hack("--fullscreen", "--speed", "1")
         wait_for("the window's start screen",
                  lambda: session.shot()[0] in states.ticks_of and
@@ -345,7 +347,8 @@ class EndsCleanly(HackTestCase):
         """A running hack in its own full-screen window, with the pointer at (100, 100)."""
         self.xdotool("mousemove", "100", "100")
         before, _ = self.session.shot()
-        black = RenderStates(os.path.join(self.session.tmp, "black"), 320, 240, 50, 100, ticks=0)
+        black = self.session.render_states(os.path.join(self.session.tmp, "black"), 320, 240, 50,
+                                           100, ticks=0)
         hack = self.session.start_hack("--fullscreen", "--speed", "25")
         window = self.hack_window(hack)
         # Crystals on the screen: the hack has started, and watches the input from now on.
@@ -440,6 +443,76 @@ class EndsCleanly(HackTestCase):
         self.assertEqual([pid for pid in pids if not xhack.gone(pid)], [])
 
 
+class EveryVisual(HackTestCase):
+    """On every depth the server offers, the screen is the render's states as that visual shows
+    them: each channel at the visual's bits on TrueColor, the colours themselves on an 8-bit
+    colour map while it has room. Only a visual with fewer than 8 bits a channel says, once, that
+    colours are approximate."""
+
+    COUNT, SIZE, SPEED = 2, 40, 20
+    DEPTHS = {8: "", 15: "approximate", 16: "approximate", 24: "", 30: ""}
+
+    def run_at(self, depth, desktop):
+        session = self.session
+        try:
+            session.start_xvfb(f"320x240x{depth}")
+        except RuntimeError as e:
+            self.skipTest(f"this Xvfb offers no depth {depth}: {e}")
+        picture = None
+        if desktop:
+            session.tool("root-pattern")
+            _, picture = session.shot(label="desktop")
+        states = session.render_states(os.path.join(session.tmp, f"states-{depth}-{desktop}"),
+                                       320, 240, self.COUNT, self.SIZE, ticks=80,
+                                       picture=picture, as_screen=True)
+        started = time.monotonic()
+        args = ["--fullscreen", "--count", str(self.COUNT), "--size", str(self.SIZE),
+                "--speed", str(self.SPEED)] + (["--background", "desktop"] if desktop else [])
+        hack = session.start_hack(*args)
+        watch_states(session, states, started, self.SPEED, self.COUNT)
+        self.assertTrue(hack.running(), hack.stderr())
+        hack.popen.send_signal(signal.SIGTERM)
+        self.assertEqual(hack.wait_exit(END_TIMEOUT), -signal.SIGTERM, hack.stderr())
+        note = "vintrella: colours are approximate on this"
+        lines = hack.stderr().splitlines()
+        if self.DEPTHS[depth]:
+            self.assertEqual(len(lines), 1, hack.stderr())
+            self.assertTrue(lines[0].startswith(note) and f"{depth}-bit" in lines[0], lines)
+        else:
+            self.assertEqual(lines, [])
+
+    def test_depth_8(self):
+        self.run_at(8, desktop=False)
+
+    def test_depth_8_with_more_colours_than_cells(self):
+        # Hundreds of crystals in their many shades fill the colour map: the nearest colours
+        # from then on, said once, and the hack goes on drawing.
+        session = self.session
+        session.start_xvfb("320x240x8")
+        hack = session.start_hack("--fullscreen", "--count", "500", "--size", "250",
+                                  "--speed", "25")
+        wait_for("the note on stderr", lambda: hack.stderr() or not hack.running(), SCREEN_TIMEOUT)
+        before, _ = session.shot()
+        wait_for("more crystals", lambda: session.shot()[0] != before, SCREEN_TIMEOUT)
+        self.assertTrue(hack.running(), hack.stderr())
+        hack.popen.send_signal(signal.SIGTERM)
+        self.assertEqual(hack.wait_exit(END_TIMEOUT), -signal.SIGTERM, hack.stderr())
+        self.assertEqual(hack.stderr(),
+                         "vintrella: colours are approximate on this 8-bit PseudoColor visual\n")
+
+    def test_depth_15(self):
+        self.run_at(15, desktop=False)
+
+    def test_depth_16_over_the_desktop(self):
+        self.run_at(16, desktop=True)
+
+    def test_depth_24(self):
+        self.run_at(24, desktop=False)
+
+    def test_depth_30_over_the_desktop(self):
+        self.run_at(30, desktop=True)
+
+
 class Refuses(HackTestCase):
     def test_a_bad_command_line_draws_nothing(self):
         self.session.start_xvfb("320x240x24")
@@ -448,9 +521,11 @@ class Refuses(HackTestCase):
         for args, needle in ((["--size", "999"], "--size takes a whole number from 5 to 250"),
                              (["--speed", "fast"], "--speed takes a whole number from 1 to 25"),
                              (["--count", "0", "--fullscreen"], "--count"),
-                             (["--window"], "unknown option")):
+                             (["--windows"], "unknown option"),
+                             (["--display", ""], "--display takes a display name"),
+                             (["--display="], "--display takes a display name")):
             with self.subTest(args=args):
-                result = subprocess.run([xhack.PATHS.hack, *args], env=self.session.env(),
+                result = subprocess.run([self.paths.hack, *args], env=self.session.env(),
                                         capture_output=True, text=True, timeout=10)
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
@@ -459,20 +534,9 @@ class Refuses(HackTestCase):
         self.assertEqual(self.session.top_windows(), before)
         self.assertEqual(self.session.shot()[0], picture)
 
-    def test_a_visual_it_cannot_draw_exactly(self):
-        self.session.start_xvfb("320x240x16")
-        before = self.session.top_windows()
-        for args in ([], ["--root"]):
-            with self.subTest(args=args):
-                hack = self.session.start([xhack.PATHS.hack, *args], name="hack")
-                self.assertEqual(hack.wait_exit(10), 1)
-                self.assertIn("16-bit TrueColor", hack.stderr())
-                self.assertIn("24- or 32-bit TrueColor", hack.stderr())
-        self.assertEqual(self.session.top_windows(), before)
-
     def test_a_window_that_is_not_there(self):
         self.session.start_xvfb("320x240x24")
-        hack = self.session.start([xhack.PATHS.hack, "--window-id", "0x3fffff0"], name="hack")
+        hack = self.session.start([self.paths.hack, "--window-id", "0x3fffff0"], name="hack")
         self.assertEqual(hack.wait_exit(10), 1)
         self.assertEqual(hack.stderr(), "vintrella: there is no window 0x3fffff0\n")
 

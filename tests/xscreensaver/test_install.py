@@ -1,9 +1,12 @@
 """Installing the hack: `cmake --install` and the .deb from CPack both put the program where
-Debian's xscreensaver runs hacks from and its settings description where the settings program
-reads them, and nothing else."""
+Debian's xscreensaver runs hacks from, its settings description where the settings program reads
+them, its man page, changelog and copyright where Debian keeps them, and nothing else; the
+package passes lintian and the program is built hardened."""
 
 import argparse
+import gzip
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -13,6 +16,10 @@ from xml.etree import ElementTree
 
 HACK = "usr/libexec/xscreensaver/vintrella"
 XML = "usr/share/xscreensaver/config/vintrella.xml"
+MAN = "usr/share/man/man6/vintrella.6.gz"
+CHANGELOG = "usr/share/doc/vintrella/changelog.gz"
+COPYRIGHT = "usr/share/doc/vintrella/copyright"
+FILES = sorted([HACK, XML, MAN, CHANGELOG, COPYRIGHT])
 BUILD = None
 # The Debian architecture the build is for, and the command line that runs its programs here
 # (empty for a build for this machine).
@@ -35,13 +42,27 @@ def files_under(root):
                   for d, _, names in os.walk(root) for f in names)
 
 
+def run(*args, **kwargs):
+    return subprocess.run(list(args), check=True, capture_output=True, text=True, timeout=120,
+                          **kwargs).stdout
+
+
 class Install(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory(prefix="vintrella-install-")
-        self.addCleanup(self.tmp.cleanup)
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory(prefix="vintrella-install-")
+        out = os.path.join(cls.tmp.name, "package")
+        run("cpack", "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", out)
+        (cls.deb,) = [os.path.join(out, f) for f in os.listdir(out) if f.endswith(".deb")]
+        cls.unpacked = os.path.join(cls.tmp.name, "unpacked")
+        run("dpkg-deb", "-x", cls.deb, cls.unpacked)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
 
     def check_tree(self, root):
-        self.assertEqual(files_under(root), [HACK, XML])
+        self.assertEqual(files_under(root), FILES)
         self.assertTrue(os.access(os.path.join(root, HACK), os.X_OK))
         self.assertEqual(elf_machine(os.path.join(root, HACK)), ELF_MACHINES[ARCHITECTURE])
         # The installed program runs, and the description is the one in the sources.
@@ -58,37 +79,72 @@ class Install(unittest.TestCase):
                          {"count": "spinbutton", "size": "slider", "speed": "slider"})
         options = [(o.get("id"), o.get("arg-set")) for o in settings.find("select")]
         self.assertEqual(options, [("black", None), ("desktop", "--background desktop")])
+        self.assertEqual([(b.get("id"), b.get("_label"), b.get("arg-set"))
+                          for b in settings.iter("boolean")],
+                         [("showfps", "Show frame rate", "--fps")])
+        self.check_man_page(os.path.join(root, MAN), result.stdout)
+
+    def check_man_page(self, path, usage):
+        # What the settings program's Documentation button shows: man formats it without a
+        # warning, and it names every option the program's usage names.
+        page = subprocess.run(["man", "--warnings", "-l", path], capture_output=True, text=True,
+                              timeout=60, env={**os.environ, "MANWIDTH": "80", "LANG": "C.UTF-8"})
+        self.assertEqual((page.returncode, page.stderr), (0, ""))
+        self.assertRegex(page.stdout, r"NAME\s+vintrella\s+-\s+crystals")
+        for option in sorted(set(re.findall(r"^\s+(--[a-z-]+)", usage, re.M))):
+            with self.subTest(option=option):
+                self.assertIn(option, page.stdout)
 
     def test_cmake_install(self):
-        root = os.path.join(self.tmp.name, "root")
-        subprocess.run(["cmake", "--install", BUILD], env={**os.environ, "DESTDIR": root},
-                       check=True, capture_output=True)
-        self.check_tree(root)
+        with tempfile.TemporaryDirectory(prefix="vintrella-install-") as tmp:
+            root = os.path.join(tmp, "root")
+            run("cmake", "--install", BUILD, env={**os.environ, "DESTDIR": root})
+            self.check_tree(root)
 
     def test_debian_package(self):
-        out = os.path.join(self.tmp.name, "package")
-        subprocess.run(["cpack", "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
-                        "-B", out], check=True, capture_output=True)
-        (deb,) = [os.path.join(out, f) for f in os.listdir(out) if f.endswith(".deb")]
-        version = subprocess.run(["dpkg-deb", "-f", deb, "Version"], check=True,
-                                 capture_output=True, text=True).stdout.strip()
-        self.assertEqual(os.path.basename(deb), f"vintrella_{version}_{ARCHITECTURE}.deb")
-        listing = subprocess.run(["dpkg-deb", "-c", deb], check=True, capture_output=True,
-                                 text=True).stdout
+        version = run("dpkg-deb", "-f", self.deb, "Version").strip()
+        self.assertEqual(os.path.basename(self.deb), f"vintrella_{version}_{ARCHITECTURE}.deb")
+        listing = run("dpkg-deb", "-c", self.deb)
         modes = {line.split()[-1].lstrip("./"): line.split()[0] for line in listing.splitlines()}
         self.assertEqual(modes.get(HACK), "-rwxr-xr-x", listing)
-        self.assertEqual(modes.get(XML), "-rw-r--r--", listing)
-        self.assertEqual(sorted(p for p, m in modes.items() if not m.startswith("d")), [HACK, XML])
-        fields = subprocess.run(["dpkg-deb", "-f", deb, "Package", "Architecture", "Depends",
-                                 "Description"],
-                                check=True, capture_output=True, text=True).stdout
-        self.assertIn("Package: vintrella", fields)
-        self.assertIn(f"Architecture: {ARCHITECTURE}\n", fields)
-        self.assertIn("libx11-6", fields)
-        self.assertNotIn(";", fields)
-        root = os.path.join(self.tmp.name, "unpacked")
-        subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
-        self.check_tree(root)
+        for path in (XML, MAN, CHANGELOG, COPYRIGHT):
+            self.assertEqual(modes.get(path), "-rw-r--r--", listing)
+        self.assertEqual(sorted(p for p, m in modes.items() if not m.startswith("d")), FILES)
+        fields = dict(line.split(": ", 1) for line in run(
+            "dpkg-deb", "-f", self.deb, "Package", "Architecture", "Depends").splitlines())
+        self.assertEqual((fields["Package"], fields["Architecture"]), ("vintrella", ARCHITECTURE))
+        # Computed from the binary's needs: versioned where the libraries' symbols say so.
+        depends = dict(re.fullmatch(r"(\S+)(?: \((.*)\))?", d.strip()).groups()
+                       for d in fields["Depends"].split(","))
+        self.assertRegex(depends.get("libc6") or "", r"^>= 2\.\d+$", fields["Depends"])
+        self.assertRegex(depends.get("libstdc++6") or "", r"^>= ", fields["Depends"])
+        self.assertIn("libx11-6", depends)
+        self.assertIn("libxext6", depends)
+        with gzip.open(os.path.join(self.unpacked, CHANGELOG), "rt") as f:
+            self.assertRegex(f.readline(), r"^vintrella \(\d+\.\d+\.\d+\) unstable; ")
+        self.check_tree(self.unpacked)
+
+    def test_lintian_finds_nothing(self):
+        # Every tag lintian knows, down to the pedantic and the experimental ones.
+        result = subprocess.run(["lintian", "--pedantic", "--display-info",
+                                 "--display-experimental", "--tag-display-limit", "0", self.deb],
+                                capture_output=True, text=True, timeout=300)
+        tags = [line for line in result.stdout.splitlines() if re.match(r"^[EWIPXO]: ", line)]
+        self.assertEqual(tags, [], result.stdout)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_the_program_is_hardened(self):
+        program = os.path.join(self.unpacked, HACK)
+        header = run("readelf", "--file-header", "--dynamic", "--program-headers", program)
+        self.assertRegex(header, r"Type:\s+DYN", "not a position-independent executable")
+        self.assertRegex(header, r"FLAGS_1\)\s+Flags:.*\bPIE\b")
+        self.assertRegex(header, r"\bBIND_NOW\b")
+        self.assertIn("GNU_RELRO", header)
+        symbols = run("readelf", "--dyn-syms", "--wide", program)
+        self.assertIn("__stack_chk_fail", symbols)
+        self.assertRegex(symbols, r"__\w+_chk@", "no fortified libc call")
+        sections = run("readelf", "--section-headers", "--wide", program)
+        self.assertNotIn(".comment", sections)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,9 @@
 // What the hack's end-to-end tests need of an X server that the stock tools don't give exactly:
 //   shot DRAWABLE OUT.png [X Y W H]   the pixels of "root" or a window id, as PNG; prints a digest
 //   digest W H FILE.png...             the digest of each PNG's pixels, one "DIGEST FILE" a line
+//   screen-digest W H FILE.png...      the same, of each picture as the display's default visual
+//                                      shows it: each channel to the visual's bits and back
+//   region-digest W H X Y RW RH FILE.png...  the digest of each picture's RW x RH part at (X, Y)
 //   window X Y W H RRGGBB              makes and maps a window, prints its id, then obeys stdin:
 //                                      "resize W H", "destroy" (each answered "ok"); EOF ends;
 //                                      "storm N W H": N random sizes up to W x H sent at once;
@@ -17,6 +20,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +29,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "png_file.h"
@@ -84,6 +89,60 @@ void PrintDigest(const Surface& surface, const std::string& name) {
               name.empty() ? "" : " ", name.c_str());
 }
 
+// The colour a pixel value of a visual shows, as 0x00RRGGBB: a TrueColor channel of n bits
+// scaled to 8 by rounding, a colour-map cell as the map holds it.
+class PixelColours {
+ public:
+  PixelColours(Display* display, Visual* visual, Colormap colormap)
+      : display_(display), visual_(visual), colormap_(colormap) {}
+
+  std::uint32_t Of(unsigned long pixel) {
+    if (visual_->c_class == TrueColor || visual_->c_class == DirectColor) {
+      return Channel(pixel, visual_->red_mask) << 16 | Channel(pixel, visual_->green_mask) << 8 |
+             Channel(pixel, visual_->blue_mask);
+    }
+    const auto known = cells_.find(pixel);
+    if (known != cells_.end()) {
+      return known->second;
+    }
+    XColor colour{};
+    colour.pixel = pixel;
+    XQueryColor(display_, colormap_, &colour);
+    const std::uint32_t rgb = (std::uint32_t{colour.red} >> 8) << 16 |
+                              (std::uint32_t{colour.green} >> 8) << 8 | (colour.blue >> 8);
+    cells_.emplace(pixel, rgb);
+    return rgb;
+  }
+
+  // An 8-bit colour as this visual shows it: on TrueColor, each channel at the visual's bits.
+  // Colour-map visuals are taken to hold the colour itself.
+  std::uint32_t Shown(std::uint32_t rgb) const {
+    if (visual_->c_class != TrueColor && visual_->c_class != DirectColor) {
+      return rgb;
+    }
+    return Level(rgb >> 16 & 0xFF, visual_->red_mask) << 16 |
+           Level(rgb >> 8 & 0xFF, visual_->green_mask) << 8 | Level(rgb & 0xFF, visual_->blue_mask);
+  }
+
+ private:
+  static std::uint32_t Channel(unsigned long pixel, unsigned long mask) {
+    const std::uint64_t max = mask >> std::countr_zero(mask);
+    const std::uint64_t level = (pixel & mask) >> std::countr_zero(mask);
+    return static_cast<std::uint32_t>((level * 255 + max / 2) / max);
+  }
+  // To the channel's nearest level and back to 8 bits.
+  static std::uint32_t Level(std::uint32_t value, unsigned long mask) {
+    const std::uint64_t max = mask >> std::countr_zero(mask);
+    const std::uint64_t level = (value * max + 127) / 255;
+    return static_cast<std::uint32_t>((level * 255 + max / 2) / max);
+  }
+
+  Display* display_;
+  Visual* visual_;
+  Colormap colormap_;
+  std::unordered_map<unsigned long, std::uint32_t> cells_;
+};
+
 int Shot(int argc, char** argv) {
   if (argc != 4 && argc != 8) {
     Fail("usage: shot DRAWABLE OUT.png [X Y W H]");
@@ -109,11 +168,11 @@ int Shot(int argc, char** argv) {
   if (image == nullptr) {
     Fail("the server gave no image");
   }
+  PixelColours colours(display.get(), attributes.visual, attributes.colormap);
   Surface surface(width, height);
   for (int row = 0; row < height; ++row) {
     for (int column = 0; column < width; ++column) {
-      surface.Row(row)[column] =
-          static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0x00FFFFFFu;
+      surface.Row(row)[column] = colours.Of(XGetPixel(image, column, row));
     }
   }
   XDestroyImage(image);
@@ -124,9 +183,17 @@ int Shot(int argc, char** argv) {
   return 0;
 }
 
-int DigestFiles(int argc, char** argv) {
+int DigestFiles(int argc, char** argv, bool asScreen) {
   if (argc < 5) {
-    Fail("usage: digest W H FILE.png...");
+    Fail("usage: digest|screen-digest W H FILE.png...");
+  }
+  DisplayHandle display;
+  std::optional<PixelColours> colours;
+  if (asScreen) {
+    display = Open();
+    const int screen = DefaultScreen(display.get());
+    colours.emplace(display.get(), DefaultVisual(display.get(), screen),
+                    DefaultColormap(display.get(), screen));
   }
   const int width = ToInt(argv[2]);
   const int height = ToInt(argv[3]);
@@ -134,6 +201,13 @@ int DigestFiles(int argc, char** argv) {
     PngReadResult read = ReadPng(argv[i], width, height);
     if (!read.surface) {
       Fail(read.error);
+    }
+    if (colours) {
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          read.surface->Row(y)[x] = colours->Shown(read.surface->Pixel(x, y));
+        }
+      }
     }
     PrintDigest(*read.surface, argv[i]);
   }
@@ -164,6 +238,33 @@ Pixmap PatternPixmap(Display* d, int width, int height) {
                     static_cast<unsigned>(height), static_cast<unsigned>(DefaultDepth(d, screen)));
   DrawPattern(d, pixmap, width, height);
   return pixmap;
+}
+
+int DigestRegions(int argc, char** argv) {
+  if (argc < 9) {
+    Fail("usage: region-digest W H X Y RW RH FILE.png...");
+  }
+  const int width = ToInt(argv[2]);
+  const int height = ToInt(argv[3]);
+  const PixelRect part{ToInt(argv[4]), ToInt(argv[5]), ToInt(argv[4]) + ToInt(argv[6]),
+                       ToInt(argv[5]) + ToInt(argv[7])};
+  if (part.left < 0 || part.top < 0 || part.right > width || part.bottom > height || part.Empty()) {
+    Fail("the region is not inside the picture");
+  }
+  for (int i = 8; i < argc; ++i) {
+    PngReadResult read = ReadPng(argv[i], width, height);
+    if (!read.surface) {
+      Fail(read.error);
+    }
+    Surface region(part.Width(), part.Height());
+    for (int y = 0; y < region.Height(); ++y) {
+      for (int x = 0; x < region.Width(); ++x) {
+        region.Row(y)[x] = read.surface->Pixel(part.left + x, part.top + y);
+      }
+    }
+    PrintDigest(region, argv[i]);
+  }
+  return 0;
 }
 
 int Halve(int argc, char** argv) {
@@ -310,8 +411,11 @@ int main(int argc, char** argv) {
   if (command == "shot") {
     return Shot(argc, argv);
   }
-  if (command == "digest") {
-    return DigestFiles(argc, argv);
+  if (command == "digest" || command == "screen-digest") {
+    return DigestFiles(argc, argv, command == "screen-digest");
+  }
+  if (command == "region-digest") {
+    return DigestRegions(argc, argv);
   }
   if (command == "window") {
     return MakeWindow(argc, argv);
@@ -328,5 +432,6 @@ int main(int argc, char** argv) {
   if (command == "halve") {
     return Halve(argc, argv);
   }
-  Fail("usage: x_test_tool shot|digest|window|close|root-pattern|cursor-pixels|halve ...");
+  Fail("usage: x_test_tool shot|digest|screen-digest|region-digest|window|close|root-pattern|"
+       "cursor-pixels|halve ...");
 }

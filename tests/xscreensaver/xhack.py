@@ -7,7 +7,6 @@ compared with the render's states by pixel digests.
 """
 
 import argparse
-import ctypes
 import os
 import resource
 import shutil
@@ -18,16 +17,11 @@ import tempfile
 import time
 import unittest
 
-REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-XVFB_START = os.path.join(REPO, "scripts", "xvfb-start")
-
-_PR_SET_PDEATHSIG = 1
-_libc = ctypes.CDLL(None, use_errno=True)
-
-
-def die_with_parent():
-    # A child of ours must not outlive the test even if the test is killed outright.
-    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import harness  # noqa: E402
+# The shared helpers, also under this module's name for the tests that import them from here.
+from harness import (Cleanup, Timeout, children_of, die_with_parent, gone,  # noqa: E402,F401
+                     processes_running, stop_on_signals, tick_seconds, wait_for)
 
 
 def limited(address_space_mb):
@@ -41,84 +35,38 @@ def limited(address_space_mb):
     return prepare
 
 
-# Paths of the programs under test, from the command line (see main()).
-PATHS = argparse.Namespace(hack=None, render=None, tool=None, artifacts=None)
+class Paths(argparse.Namespace):
+    """The programs under test and the artifacts folder, as the test's command line names them:
+    hack, render, tool, artifacts."""
 
 
-class Timeout(AssertionError):
-    pass
+# The paths main() read, for callers that name them through the module rather than through
+# their Session or test case.
+PATHS = Paths(hack=None, render=None, tool=None, artifacts=None)
 
 
-def wait_for(what, predicate, timeout, interval=0.02):
-    """Polls predicate until it gives a true value and returns it; fails after timeout."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() >= deadline:
-            raise Timeout(f"timed out after {timeout:.1f} s waiting for {what}")
-        time.sleep(interval)
+def _shm_table():
+    with open("/proc/sysvipc/shm") as f:
+        header = f.readline().split()
+        return [dict(zip(header, line.split())) for line in f]
 
 
-def tick_seconds(speed):
-    return max(1001 - 40 * speed, 10) / 1000.0
-
-
-def gone(pid):
-    """Whether a process has ended: no longer there, or a zombie waiting for its parent."""
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
-    except FileNotFoundError:
-        return True
-
-
-def children_of(pid):
-    """The pids of a process's living descendants."""
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
-            except (FileNotFoundError, ProcessLookupError):
-                pass
-    found, frontier = set(), {pid}
-    while frontier:
-        frontier = {child for child, parent in parents.items() if parent in frontier} - found
-        found |= frontier
-    return {p for p in found if not gone(p)}
-
-
-def processes_running(executable):
-    """The pids of living processes whose program is this file."""
-    target = os.path.realpath(executable)
-    pids = []
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                if os.readlink(f"/proc/{entry}/exe") == target and not gone(int(entry)):
-                    pids.append(int(entry))
-            except OSError:
-                pass
-    return pids
+def shm_segments_of(pids):
+    """The shared-memory segments whose creator is one of pids, as the kernel lists them: each a
+    dict of /proc/sysvipc/shm's columns (shmid, cpid, nattch, ...)."""
+    pids = {str(p) for p in pids}
+    return [segment for segment in _shm_table() if segment["cpid"] in pids]
 
 
 def shm_segment_ids():
-    """The ids of every shared-memory segment there is now."""
-    with open("/proc/sysvipc/shm") as f:
-        shmid = f.readline().split().index("shmid")
-        return {line.split()[shmid] for line in f}
+    """The ids of every shared-memory segment there is, as the kernel lists them."""
+    return {segment["shmid"] for segment in _shm_table()}
 
 
 def segment_ids_of(pid):
     """The ids of the segments this process made; a segment id is not reused while it exists,
     unlike a pid."""
-    with open("/proc/sysvipc/shm") as f:
-        header = f.readline().split()
-        shmid, cpid = header.index("shmid"), header.index("cpid")
-        return {fields[shmid] for fields in map(str.split, f) if fields[cpid] == str(pid)}
+    return {segment["shmid"] for segment in shm_segments_of([pid])}
 
 
 def shared_mappings(pid):
@@ -127,40 +75,29 @@ def shared_mappings(pid):
         return sum(1 for line in f if "/SYSV" in line)
 
 
-class Process:
+def ipcs_segment_ids():
+    """The ids of every shared-memory segment there is, as ipcs lists them."""
+    out = subprocess.run(["ipcs", "-m"], check=True, capture_output=True, text=True).stdout
+    return {fields[1] for fields in (line.split() for line in out.splitlines())
+            if len(fields) >= 2 and fields[0].startswith("0x") and fields[1].isdigit()}
+
+
+def ipcs_creators():
+    """Creator pids of all shared-memory segments, from ipcs."""
+    out = subprocess.run(["ipcs", "-m", "-p"], check=True, capture_output=True, text=True).stdout
+    pids = set()
+    for line in out.splitlines():
+        fields = line.split()
+        if len(fields) >= 4 and fields[0].isdigit():
+            pids.add(int(fields[2]))
+    return pids
+
+
+class Process(harness.Process):
     """A child process with its output in files; stopped by its pid when the test ends."""
 
     def __init__(self, args, env, log_dir, name, stdin=None, address_space_mb=None):
-        os.makedirs(log_dir, exist_ok=True)
-        self.args = args
-        self.out_path = os.path.join(log_dir, f"{name}.out")
-        self.err_path = os.path.join(log_dir, f"{name}.err")
-        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.popen = subprocess.Popen(args, env=env, stdout=out, stderr=err,
-                                          stdin=subprocess.DEVNULL if stdin is None else stdin,
-                                          preexec_fn=limited(address_space_mb))
-        self.pid = self.popen.pid
-
-    def running(self):
-        return self.popen.poll() is None
-
-    def wait_exit(self, timeout):
-        try:
-            return self.popen.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise Timeout(f"{' '.join(self.args)} still running after {timeout:.1f} s") from None
-
-    def stderr(self):
-        with open(self.err_path, "rb") as f:
-            return f.read().decode(errors="replace")
-
-    def stop(self):
-        if self.running():
-            self.popen.kill()
-        try:
-            self.popen.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            pass
+        super().__init__(args, env, log_dir, name, stdin, preexec_fn=limited(address_space_mb))
 
     def blocks_stop_signals(self):
         """Whether the process already holds SIGTERM back (the hack's first step), so a signal
@@ -181,7 +118,7 @@ class TestWindow:
     def __init__(self, session, x, y, width, height, colour="404040"):
         self.width, self.height = width, height
         self.process = session.start(
-            [PATHS.tool, "window", str(x), str(y), str(width), str(height), colour],
+            [session.paths.tool, "window", str(x), str(y), str(width), str(height), colour],
             name="window", stdin=subprocess.PIPE, stdout_pipe=True)
         line = self.process.popen.stdout.readline().decode().strip()
         if not line.startswith("0x"):
@@ -223,36 +160,24 @@ class PipedProcess(Process):
         super().stop()
 
 
-class RenderStates:
-    """vintrella-render's screen after every tick, 0 .. ticks, for one size and settings; looked
-    up by the digest of a screenshot."""
+class RenderStates(harness.RenderStates):
+    """The render's tick states (see harness.RenderStates) by this test's render and tool."""
 
-    def __init__(self, folder, width, height, count, size, ticks, picture=None):
-        self.width, self.height, self.ticks, self.folder = width, height, ticks, folder
-        args = [PATHS.render, "--width", str(width), "--height", str(height), "--count",
-                str(count), "--size", str(size), "--ticks", str(ticks), "--every", "--output",
-                folder]
-        if picture:
-            args += ["--background", picture]
-        subprocess.run(args, check=True)
-        files = [os.path.join(folder, f"{i:04d}.png") for i in range(ticks + 1)]
-        out = subprocess.run([PATHS.tool, "digest", str(width), str(height)] + files, check=True,
-                             capture_output=True, text=True).stdout
-        self.ticks_of = {}
-        for index, line in enumerate(out.splitlines()):
-            self.ticks_of.setdefault(line.split()[0], []).append(index)
-
-    def file(self, tick):
-        return os.path.join(self.folder, f"{tick:04d}.png")
+    def __init__(self, folder, width, height, count, size, ticks, picture=None, paths=None,
+                 screen_env=None):
+        paths = paths or PATHS
+        super().__init__(paths.render, paths.tool, folder, width, height, count, size, ticks,
+                         picture, screen_env)
 
 
 class Session:
     """One test's Xvfb servers, processes and artifacts; everything is stopped by close()."""
 
-    def __init__(self, name):
+    def __init__(self, name, paths):
         self.name = name
+        self.paths = paths
         self.tmp = tempfile.mkdtemp(prefix="vintrella-hack-")
-        self.artifacts = os.path.join(PATHS.artifacts, name)
+        self.artifacts = os.path.join(paths.artifacts, name)
         shutil.rmtree(self.artifacts, ignore_errors=True)
         os.makedirs(self.artifacts)
         self.processes = []
@@ -263,13 +188,10 @@ class Session:
     # --- servers
 
     def start_xvfb(self, screen="320x240x24", extra=()):
-        server_dir = os.path.join(self.tmp, f"xvfb{len(self.servers)}")
-        subprocess.run([XVFB_START, server_dir, screen, *extra], check=True)
-        with open(os.path.join(server_dir, "xvfb.pid")) as f:
-            pid = int(f.read())
-        self.servers.append(pid)
-        with open(os.path.join(server_dir, "display")) as f:
-            self.display = f.read().strip()
+        log = os.path.join(self.artifacts, f"xvfb{len(self.servers)}.log")
+        server = harness.XvfbServer(log, screen, extra)
+        self.servers.append(server)
+        self.display = server.display
         return self.display
 
     def env(self, **extra):
@@ -289,13 +211,13 @@ class Session:
         return process
 
     def start_hack(self, *args, env=None, name="vintrella", address_space_mb=None):
-        hack = self.start([PATHS.hack, *args], name=name, env=env,
+        hack = self.start([self.paths.hack, *args], name=name, env=env,
                           address_space_mb=address_space_mb)
         wait_for("the hack to hold its stop signals", hack.blocks_stop_signals, 10)
         return hack
 
     def tool(self, *args):
-        result = subprocess.run([PATHS.tool, *args], env=self.env(), capture_output=True,
+        result = subprocess.run([self.paths.tool, *args], env=self.env(), capture_output=True,
                                 text=True)
         if result.returncode != 0:
             raise AssertionError(f"x_test_tool {' '.join(args)}: {result.stderr.strip()}")
@@ -303,6 +225,12 @@ class Session:
 
     def window(self, x, y, width, height, colour="404040"):
         return TestWindow(self, x, y, width, height, colour)
+
+    def render_states(self, folder, width, height, count, size, ticks, picture=None,
+                      as_screen=False):
+        """The render's tick states; as_screen: as this display's visual shows them."""
+        return RenderStates(folder, width, height, count, size, ticks, picture, self.paths,
+                            self.env() if as_screen else None)
 
     def shot(self, drawable="root", region=None, label="shot"):
         """An exact screenshot saved among the artifacts; returns (digest, path)."""
@@ -318,20 +246,17 @@ class Session:
                       if line.strip().startswith("0x"))
 
     def close(self, passed):
+        """Stops every process and server and removes the temporary files: each step runs even
+        when an earlier one fails."""
+        cleanup = Cleanup()
         for process in reversed(self.processes):
-            process.stop()
-        for pid in reversed(self.servers):
-            try:
-                os.kill(pid, signal.SIGTERM)
-            except ProcessLookupError:
-                continue
-            try:
-                wait_for("Xvfb to end", lambda: gone(pid), 10)
-            except Timeout:
-                os.kill(pid, signal.SIGKILL)
-        shutil.rmtree(self.tmp, ignore_errors=True)
+            cleanup.step(process.stop)
+        for server in reversed(self.servers):
+            cleanup.step(server.stop)
+        cleanup.step(shutil.rmtree, self.tmp, ignore_errors=True)
         if passed and not os.environ.get("VINTRELLA_E2E_KEEP"):
-            shutil.rmtree(self.artifacts, ignore_errors=True)
+            cleanup.step(shutil.rmtree, self.artifacts, ignore_errors=True)
+        cleanup.finish()
 
 
 def watch_states(session, states, start_time, speed, count, drawable="root", min_states=4):
@@ -373,8 +298,10 @@ def watch_states(session, states, start_time, speed, count, drawable="root", min
 class HackTestCase(unittest.TestCase):
     """A test with a Session of its own, closed whether the test passes or fails."""
 
+    paths = None  # given by main()
+
     def setUp(self):
-        self.session = Session(f"{type(self).__name__}.{self._testMethodName}")
+        self.session = Session(f"{type(self).__name__}.{self._testMethodName}", self.paths)
 
     def run(self, result=None):
         result = result or self.defaultTestResult()
@@ -408,10 +335,7 @@ def main():
     args, rest = parser.parse_known_args()
     for key in ("hack", "render", "tool", "artifacts"):
         setattr(PATHS, key, os.path.abspath(getattr(args, key)))
-
+    HackTestCase.paths = PATHS
     # Stop cleanly (closing every session) when ctest's time-out or a person stops us.
-    def stop(signum, frame):
-        raise KeyboardInterrupt(f"signal {signum}")
-
-    signal.signal(signal.SIGTERM, stop)
+    stop_on_signals((signal.SIGTERM,))
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)

@@ -9,11 +9,9 @@ exported by the vintrella_e2e_dialog_layout program of the build.
 """
 
 import argparse
-import ctypes
 import json
 import os
 import re
-import select
 import shutil
 import signal
 import socket
@@ -23,7 +21,12 @@ import time
 import unittest
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
-SCRIPTS = os.path.join(REPO, "scripts")
+sys.path.insert(0, os.path.join(REPO, "tests"))
+import harness  # noqa: E402
+# The shared helpers, also under this module's name for the tests that import them from here.
+from harness import Cleanup, Timeout, die_with_parent, stop_on_signals, wait_for  # noqa: E402,F401
+
+SCRIPTS = harness.SCRIPTS
 
 
 def read_settings(path=os.path.join(SCRIPTS, "wine-settings")):
@@ -45,31 +48,6 @@ SETTINGS = read_settings()
 SCREEN_W, SCREEN_H = (int(n) for n in SETTINGS["VINTRELLA_SCREEN"].split("x")[:2])
 BUILD = os.path.join(REPO, "build", "windows")
 DIALOG_LAYOUT_EXE = os.path.join(BUILD, "tests", "windows", "e2e", "vintrella_e2e_dialog_layout.exe")
-
-_PR_SET_PDEATHSIG = 1
-_libc = ctypes.CDLL(None, use_errno=True)
-
-
-def _die_with_parent():
-    # A child of ours must not outlive the harness even if the harness is killed outright.
-    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
-
-
-class Timeout(AssertionError):
-    pass
-
-
-def wait_for(what, predicate, timeout, interval=0.05):
-    """Polls predicate until it returns a true value and returns that value; fails after timeout."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() >= deadline:
-            raise Timeout(f"timed out after {timeout:.1f} s waiting for {what}")
-        time.sleep(interval)
-
 
 # ---------------------------------------------------------------------------------------------
 # Pictures
@@ -278,45 +256,34 @@ class Session:
         self.close()
 
     def close(self):
+        """Stops the processes, the wineserver and Xvfb and removes the settings file: each step
+        runs even when an earlier one fails (a wineserver that does not end in time, say)."""
+        cleanup = Cleanup()
         for p in self.processes:
-            p.kill()
+            cleanup.step(p.kill)
         self.processes = []
         if self.owns_wineserver:
-            subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=30)
             self.owns_wineserver = False
-        self.remove_ini()
+            cleanup.step(self._kill_wineserver)
+        cleanup.step(self.remove_ini)
         if self.xvfb is not None:
-            self.xvfb.terminate()
-            try:
-                self.xvfb.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.xvfb.kill()
-                self.xvfb.wait()
-            self.xvfb.stdout.close()
+            cleanup.step(self.xvfb.stop)
             self.xvfb = None
+        cleanup.finish()
+
+    def _kill_wineserver(self):
+        log_path = os.path.join(self.artifacts, "wineserver-kill.log")
+        with open(log_path, "wb") as log:
+            subprocess.run(["wineserver", "-k"], env=self.env, stdout=log, stderr=subprocess.STDOUT,
+                           timeout=30)
 
     def _ensure_prefix(self):
         subprocess.run([os.path.join(SCRIPTS, "wine-prefix"), self.prefix], check=True, timeout=300)
 
     def _start_xvfb(self):
         # The server is this process's own child, and dies with it even if it is killed outright.
-        log = open(os.path.join(self.artifacts, "xvfb.log"), "wb")
-        self.xvfb = subprocess.Popen([os.path.join(SCRIPTS, "xvfb-start"), "--here"], stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.PIPE, stderr=log, preexec_fn=_die_with_parent)
-        log.close()
-        out = self.xvfb.stdout.fileno()
-        number = b""
-        deadline = time.monotonic() + 30
-        while not number.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([out], [], [], left)[0]:
-                raise RuntimeError(f"Xvfb did not report its display; see {log.name}")
-            chunk = os.read(out, 16)
-            if not chunk:
-                raise RuntimeError(f"Xvfb ended before it reported its display; see {log.name}")
-            number += chunk
-        self.display = ":" + number.decode().strip()
+        self.xvfb = harness.XvfbServer(os.path.join(self.artifacts, "xvfb.log"))
+        self.display = self.xvfb.display
 
     def _server_socket(self):
         st = os.stat(self.prefix)
@@ -389,7 +356,7 @@ class Session:
         os.makedirs(os.path.dirname(log_path), exist_ok=True)
         log = open(log_path, "wb")
         popen = subprocess.Popen(["wine", program, *args], env=self.env, stdin=subprocess.DEVNULL, stdout=log,
-                                 stderr=subprocess.STDOUT, start_new_session=True, preexec_fn=_die_with_parent)
+                                 stderr=subprocess.STDOUT, start_new_session=True, preexec_fn=die_with_parent)
         log.close()
         proc = WineProcess(popen, [os.path.basename(program), *args], log_path)
         self.processes.append(proc)
@@ -583,16 +550,6 @@ class SessionTestCase(unittest.TestCase):
     def dismiss_with_key(self, proc, what="the saver"):
         self.session.xdotool("key", "x")
         self.assert_exits_zero(proc, 20, what + " dismissed by a key")
-
-
-def stop_on_signals():
-    """Turns SIGTERM, SIGHUP and SIGINT into KeyboardInterrupt, so that a Session's cleanup runs."""
-
-    def interrupted(signum, frame):
-        raise KeyboardInterrupt(f"signal {signum}")
-
-    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
-        signal.signal(sig, interrupted)
 
 
 def run(description):

@@ -1,0 +1,54 @@
+#include "frame_rate.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kMargin = 4;
+
+}  // namespace
+
+FrameRate::FrameRate(Display* display, Drawable window, unsigned long text,
+                     unsigned long background)
+    : display_(display),
+      window_(window),
+      gc_(XCreateGC(display, window, 0, nullptr)),
+      font_(XLoadQueryFont(display, "fixed")),
+      since_(Clock::now()) {
+  XSetForeground(display, gc_, text);
+  XSetBackground(display, gc_, background);
+  XSetGraphicsExposures(display, gc_, False);
+  if (font_ != nullptr) {
+    XSetFont(display, gc_, font_->fid);
+  }
+}
+
+FrameRate::~FrameRate() {
+  if (font_ != nullptr) {
+    XFreeFont(display_, font_);
+  }
+  XFreeGC(display_, gc_);
+}
+
+void FrameRate::Count() {
+  ++frames_;
+  const auto now = Clock::now();
+  const std::chrono::duration<double> elapsed = now - since_;
+  if (elapsed.count() >= 1.0) {
+    char text[32];
+    std::snprintf(text, sizeof text, "FPS: %.1f", frames_ / elapsed.count());
+    text_ = text;
+    frames_ = 0;
+    since_ = now;
+  }
+}
+
+void FrameRate::Draw(int windowHeight) {
+  // Without the font (a server without "fixed"), the line is left out rather than the hack.
+  if (font_ == nullptr) {
+    return;
+  }
+  const int baseline = windowHeight - kMargin - font_->descent;
+  XDrawImageString(display_, window_, gc_, kMargin, baseline, text_.data(),
+                   static_cast<int>(text_.size()));
+}
