@@ -479,6 +479,11 @@ std::vector<std::string> RenderOver(const fs::path& dir, const fs::path& picture
           "--output",     (dir / "out.png").string()};
 }
 
+// A run with --every on a screen of 8 x 6, its frames going into the folder frames.
+std::vector<std::string> EveryInto(const fs::path& frames) {
+  return {"--width", "8", "--height", "6", "--every", "--output", frames.string()};
+}
+
 // A picture of width x height as the background of a screen of 8 x 6.
 FailureCase WrongSize(const char* name, int width, int height, std::string error) {
   return {
@@ -575,25 +580,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"EveryFolderUnderAFile",
                     [](const fs::path& dir) -> std::vector<std::string> {
                       WriteText(dir / "file", "a file\n");
-                      return {"--width",
-                              "8",
-                              "--height",
-                              "6",
-                              "--every",
-                              "--output",
-                              (dir / "file" / "frames").string()};
+                      return EveryInto(dir / "file" / "frames");
                     },
                     kRenderExitWriteFailed, "cannot make the folder file/frames: Not a directory"},
         FailureCase{"EveryFolderIsAFile",
                     [](const fs::path& dir) -> std::vector<std::string> {
                       WriteText(dir / "frames", "a file\n");
-                      return {"--width",
-                              "8",
-                              "--height",
-                              "6",
-                              "--every",
-                              "--output",
-                              (dir / "frames").string()};
+                      return EveryInto(dir / "frames");
                     },
                     kRenderExitWriteFailed, "cannot make the folder frames: Not a directory"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
