@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bare_branch.h"
 #include "random_source.h"
 
 namespace {
@@ -79,24 +80,6 @@ class CrystalTest : public ::testing::Test {
 constexpr std::uint32_t kGrey = 0x00C0C0C0;
 constexpr std::uint32_t kBlue = 0x00FF0000;
 
-// A bare pale grey line of 100 pixels straight down from (0, 0), without steps; a spread of 90
-// keeps whatever grows from it on the axes. Each case sets only what it is about.
-constexpr BranchParams kBranch{.X = 0,
-                               .Y = 0,
-                               .Angle = 0,
-                               .Spread = 90,
-                               .Length = 100,
-                               .Steps = 0,
-                               .FirstStep = 1,
-                               .Period = 2,
-                               .LengthBase = 2,
-                               .StepDivisor = 2,
-                               .SpikeLength = 1,
-                               .LengthFactor = 1.0,
-                               .Jitter = 2,
-                               .Colour = kGrey,
-                               .SubColour = kGrey};
-
 // Six bare arms of 100 pixels from (0, 0), without steps.
 constexpr CrystalParams kCrystal{.X = 0,
                                  .Y = 0,
@@ -114,7 +97,7 @@ constexpr CrystalParams kCrystal{.X = 0,
                                  .Jitter = 2};
 
 TEST_F(CrystalTest, WorstCaseBranchDraws1121Segments) {
-  BranchParams branch = kBranch;
+  BranchParams branch = kBareBranch;
   branch.X = 500;
   branch.Y = 400;
   branch.Spread = 45;
@@ -232,7 +215,7 @@ TEST_F(CrystalTest, JitterIsDrawnPerPointBeforeThatPointsSubBranchesDepthFirst) 
   // From seed 0 the jitters come out -2, -2, +2, -1, -1. Length 40 in 4 steps gives points at
   // 10, 20, 30; Period 1 makes point 2 sprout full sub-branches (length 40 div Round(2 + 2) = 10,
   // 2 steps, one point each at 5) and the odd points spikes of 3. Spread 90 keeps it on the axes.
-  BranchParams branch = kBranch;
+  BranchParams branch = kBareBranch;
   branch.X = 100;
   branch.Y = 100;
   branch.Length = 40;
@@ -274,7 +257,7 @@ class JitterBoundsTest : public CrystalTest, public ::testing::WithParamInterfac
 TEST_P(JitterBoundsTest, PointStaysOnTheBranch) {
   const JitterCase& c = GetParam();
   RandomSeed = c.seed;
-  BranchParams branch = kBranch;
+  BranchParams branch = kBareBranch;
   branch.X = 50;
   branch.Y = 50;
   branch.Length = c.length;
@@ -308,7 +291,7 @@ class SubBranchLengthTest : public CrystalTest,
 TEST_P(SubBranchLengthTest, LengthDividedByRoundedScaledIndex) {
   const SubLengthCase& c = GetParam();
   // Steps 4 from FirstStep 3 with Period 2: the one point, s = 3, sprouts full sub-branches.
-  BranchParams branch = kBranch;
+  BranchParams branch = kBareBranch;
   branch.Steps = 4;
   branch.FirstStep = 3;
   branch.LengthBase = c.lengthBase;
@@ -349,7 +332,7 @@ TEST_P(BranchPointTest, PointIsLengthTimesIndexDivStepsTruncated) {
   const BranchPointCase& c = GetParam();
   // Jitter 0 keeps every point where the division puts it; Period 100 makes every point sprout
   // two spikes of 1 pixel. The branch runs straight down.
-  BranchParams branch = kBranch;
+  BranchParams branch = kBareBranch;
   branch.Length = c.length;
   branch.Steps = c.steps;
   branch.Period = 100;
@@ -373,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CrystalTest, BranchWithoutStepsDrawsOnlyItsLineAndDrawsNothingRandom) {
-  BranchParams branch = kBranch;
+  BranchParams branch = kBareBranch;
   branch.X = 10;
   branch.Y = 20;
   branch.Angle = 90;

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "int_text.h"
 #include "forms/Win32Util.h"
+#include "int_text.h"
 
 namespace forms {
 

@@ -9,14 +9,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "png_file.h"
+#include "render_test_folder.h"
 #include "surface.h"
 
 namespace {
@@ -47,11 +50,6 @@ Surface PatternPicture(int width, int height) {
   return picture;
 }
 
-std::string FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The first pixel where two surfaces of one size differ, for the failure message.
 std::string FirstDifference(const Surface& a, const Surface& b) {
   for (int y = 0; y < a.Height(); ++y) {
@@ -64,15 +62,8 @@ std::string FirstDifference(const Surface& a, const Surface& b) {
   return "none";
 }
 
-class RenderCommandTest : public testing::Test {
+class RenderCommandTest : public RenderFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vintrella-render-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path In(std::string_view name) const { return dir_ / name; }
 
   static Outcome Run(const std::vector<std::string>& args) {
@@ -124,8 +115,6 @@ class RenderCommandTest : public testing::Test {
     }
     return screens;
   }
-
-  fs::path dir_;
 };
 
 TEST_F(RenderCommandTest, SameArgumentsGiveTheSameFileInEveryRun) {
@@ -444,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderPictureKindTest, testing::ValuesIn(kKinds)
 struct FailureCase {
   const char* name;
   // Writes what the case needs into the folder and returns the arguments.
-  std::vector<std::string> (*prepare)(const fs::path& dir);
+  std::function<std::vector<std::string>(const fs::path& dir)> prepare;
   int status;
   std::string error;  // the one line written to the error stream, without the path's folder
 };
@@ -472,11 +461,7 @@ TEST_P(RenderFailureTest, SaysWhyInOneLineAndWritesNothing) {
   const Outcome outcome = Run(args);
   EXPECT_EQ(Tree(dir_), before) << "a file was made or removed";
   EXPECT_EQ(outcome.status, c.status);
-  std::string err = outcome.err;
-  for (std::size_t at; (at = err.find(dir_.string() + "/")) != std::string::npos;) {
-    err.erase(at, dir_.string().size() + 1);
-  }
-  EXPECT_EQ(err, "vintrella-render: " + c.error + "\n");
+  EXPECT_EQ(Relative(outcome.err), "vintrella-render: " + c.error + "\n");
   EXPECT_EQ(outcome.out, "");
 }
 
@@ -492,6 +477,19 @@ std::vector<std::string> RenderOver(const fs::path& dir, const fs::path& picture
           "--height",     "6",
           "--background", picture.string(),
           "--output",     (dir / "out.png").string()};
+}
+
+// A run with --every on a screen of 8 x 6, its frames going into the folder frames.
+std::vector<std::string> EveryInto(const fs::path& frames) {
+  return {"--width", "8", "--height", "6", "--every", "--output", frames.string()};
+}
+
+// A picture of width x height as the background of a screen of 8 x 6.
+FailureCase WrongSize(const char* name, int width, int height, std::string error) {
+  return {
+      name,
+      [width, height](const fs::path& dir) { return RenderOver(dir, Picture(dir, width, height)); },
+      kRenderExitBadInput, std::move(error)};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -510,24 +508,16 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     kRenderExitBadInput, "--output is missing (see --help)"},
         // Each side on its own, larger and smaller, of a screen of 8 x 6.
-        FailureCase{"PictureTurned",
-                    [](const fs::path& dir) { return RenderOver(dir, Picture(dir, 6, 8)); },
-                    kRenderExitBadInput, "cannot use 6x8.png: picture is 6×8, screen is 8×6"},
-        FailureCase{"PictureOneColumnWider",
-                    [](const fs::path& dir) { return RenderOver(dir, Picture(dir, 9, 6)); },
-                    kRenderExitBadInput, "cannot use 9x6.png: picture is 9×6, screen is 8×6"},
-        FailureCase{"PictureOneColumnNarrower",
-                    [](const fs::path& dir) { return RenderOver(dir, Picture(dir, 7, 6)); },
-                    kRenderExitBadInput, "cannot use 7x6.png: picture is 7×6, screen is 8×6"},
-        FailureCase{"PictureOneRowTaller",
-                    [](const fs::path& dir) { return RenderOver(dir, Picture(dir, 8, 7)); },
-                    kRenderExitBadInput, "cannot use 8x7.png: picture is 8×7, screen is 8×6"},
-        FailureCase{"PictureOneRowShorter",
-                    [](const fs::path& dir) { return RenderOver(dir, Picture(dir, 8, 5)); },
-                    kRenderExitBadInput, "cannot use 8x5.png: picture is 8×5, screen is 8×6"},
-        FailureCase{"PictureFourTimesTaller",
-                    [](const fs::path& dir) { return RenderOver(dir, Picture(dir, 8, 24)); },
-                    kRenderExitBadInput, "cannot use 8x24.png: picture is 8×24, screen is 8×6"},
+        WrongSize("PictureTurned", 6, 8, "cannot use 6x8.png: picture is 6×8, screen is 8×6"),
+        WrongSize("PictureOneColumnWider", 9, 6,
+                  "cannot use 9x6.png: picture is 9×6, screen is 8×6"),
+        WrongSize("PictureOneColumnNarrower", 7, 6,
+                  "cannot use 7x6.png: picture is 7×6, screen is 8×6"),
+        WrongSize("PictureOneRowTaller", 8, 7, "cannot use 8x7.png: picture is 8×7, screen is 8×6"),
+        WrongSize("PictureOneRowShorter", 8, 5,
+                  "cannot use 8x5.png: picture is 8×5, screen is 8×6"),
+        WrongSize("PictureFourTimesTaller", 8, 24,
+                  "cannot use 8x24.png: picture is 8×24, screen is 8×6"),
         FailureCase{"NoSuchPicture",
                     [](const fs::path& dir) { return RenderOver(dir, dir / "missing.png"); },
                     kRenderExitBadInput, "cannot read missing.png: No such file or directory"},
@@ -590,25 +580,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"EveryFolderUnderAFile",
                     [](const fs::path& dir) -> std::vector<std::string> {
                       WriteText(dir / "file", "a file\n");
-                      return {"--width",
-                              "8",
-                              "--height",
-                              "6",
-                              "--every",
-                              "--output",
-                              (dir / "file" / "frames").string()};
+                      return EveryInto(dir / "file" / "frames");
                     },
                     kRenderExitWriteFailed, "cannot make the folder file/frames: Not a directory"},
         FailureCase{"EveryFolderIsAFile",
                     [](const fs::path& dir) -> std::vector<std::string> {
                       WriteText(dir / "frames", "a file\n");
-                      return {"--width",
-                              "8",
-                              "--height",
-                              "6",
-                              "--every",
-                              "--output",
-                              (dir / "frames").string()};
+                      return EveryInto(dir / "frames");
                     },
                     kRenderExitWriteFailed, "cannot make the folder frames: Not a directory"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });

@@ -33,6 +33,7 @@
 
 #include "png_file.h"
 #include "render_command.h"
+#include "render_test_folder.h"
 #include "surface.h"
 
 // Whether an address-space limit can bound a child here: the sanitizer's shadow memory defeats
@@ -50,11 +51,6 @@ using Args = std::vector<std::string>;
 using namespace std::chrono_literals;
 
 constexpr auto kChildTimeLimit = 30s;
-
-std::string FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void Report(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -162,25 +158,7 @@ Surface NoisyPicture(int width, int height) {
   return picture;
 }
 
-class RenderChildTest : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vintrella-render-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // The report with the folder's path taken out.
-  std::string Relative(std::string text) const {
-    for (std::size_t at; (at = text.find(dir_.string() + "/")) != std::string::npos;) {
-      text.erase(at, dir_.string().size() + 1);
-    }
-    return text;
-  }
-
-  fs::path dir_;
-};
+using RenderChildTest = RenderFolderTest;
 
 // The crafted pictures, each the background of an 8 x 6 screen: bounded memory, one line, the
 // right status and words.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bare_branch.h"
 #include "saver_fixture.h"
 #include "surface_canvas.h"
 
@@ -65,21 +66,15 @@ TEST_P(SaverSpikeTest, LengthOneCoversOnlyItsStartPixel) {
   constexpr COLORREF kColour = RGB(200, 200, 230);
 
   SurfaceCanvas canvas(Copy());
-  DrawBranch(canvas, BranchParams{.X = kX,
-                                  .Y = kY,
-                                  .Angle = GetParam().Angle,
-                                  .Spread = 30,
-                                  .Length = 1,
-                                  .Steps = 0,
-                                  .FirstStep = 1,
-                                  .Period = 2,
-                                  .LengthBase = 2,
-                                  .StepDivisor = 2,
-                                  .SpikeLength = 1,
-                                  .LengthFactor = 1.0,
-                                  .Jitter = 2,
-                                  .Colour = kColour,
-                                  .SubColour = kColour});
+  BranchParams branch = kBareBranch;
+  branch.X = kX;
+  branch.Y = kY;
+  branch.Angle = GetParam().Angle;
+  branch.Spread = 30;
+  branch.Length = 1;
+  branch.Colour = kColour;
+  branch.SubColour = kColour;
+  DrawBranch(canvas, branch);
   EXPECT_EQ(canvas.Changed(), (PixelRect{kX, kY, kX + 1, kY + 1}));
   ScreenSaverForm->Repaint();
 
