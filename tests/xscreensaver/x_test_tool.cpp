@@ -432,6 +432,7 @@ int main(int argc, char** argv) {
   if (command == "halve") {
     return Halve(argc, argv);
   }
-  Fail("usage: x_test_tool shot|digest|screen-digest|region-digest|window|close|root-pattern|"
-       "cursor-pixels|halve ...");
+  Fail(
+      "usage: x_test_tool shot|digest|screen-digest|region-digest|window|close|root-pattern|"
+      "cursor-pixels|halve ...");
 }
