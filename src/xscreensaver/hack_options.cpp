@@ -273,10 +273,11 @@ std::string UsageText() {
       "  --background B        black, or desktop: a still picture of the screen at the start\n"
       "                        (default black)\n"
       "\n"
-      "\n"
+      "Setting it up:\n"
       "  --add-to-list         add \"vintrella --root\" to the programs list of ~/.xscreensaver\n"
       "\n"
-      "A tick comes every 1001 - 40 x speed milliseconds; a screen holds count + 1 crystals.\n"
+      "A tick comes every 1001 - 40 x speed milliseconds, and never sooner than 10 ms after\n"
+      "the last, as on Windows; a screen holds count + 1 crystals.\n"
       "--mono and --delay are not offered: the crystals keep their colours, and --speed sets\n"
       "the pace.\n";
   return text;
