@@ -54,6 +54,12 @@ class Cycles(e2e.SessionTestCase):
                 try:
                     s.mouse_to(*START)
                     proc = self.start_saver()
+                    # The saver takes the pointer's start position after its window covers the
+                    # screen and before its first tick: a crystal on the screen says the input
+                    # comes to a saver that has started.
+                    s.wait_screen("a first crystal", lambda img: any(
+                        e2e.is_crystal_colour(img.colour_at(i)) for i in img.not_colour((0, 0, 0))),
+                        10)
                     given = time.monotonic()
                     s.xdotool(*command)
                     self.assert_exits_zero(proc, 10, f"the saver after {name}")
