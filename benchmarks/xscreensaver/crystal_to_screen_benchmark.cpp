@@ -39,7 +39,10 @@ BENCHMARK(BM_WorstCaseCrystalIntoSurface)
     ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
-void BM_WorstCaseCrystalToScreen(benchmark::State& state) {
+// A mapped window of the screen's size and the hack's image for it, on the default display, for
+// the time of body(display, window, gc, image); the benchmark fails when there is no display.
+template <typename Body>
+void OnScreenWindow(benchmark::State& state, Body body) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     state.SkipWithError("no X display");
@@ -56,6 +59,16 @@ void BM_WorstCaseCrystalToScreen(benchmark::State& state) {
     ColourConverter colours(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
                             DefaultColormap(display, screen));
     ImageBuffer image(display, colours, kWidth, kHeight, trap);
+    body(display, window, gc, image);
+    XFreeGC(display, gc);
+    XDestroyWindow(display, window);
+    XSync(display, False);
+  }
+  XCloseDisplay(display);
+}
+
+void BM_WorstCaseCrystalToScreen(benchmark::State& state) {
+  OnScreenWindow(state, [&](Display* display, Window window, GC gc, ImageBuffer& image) {
     state.SetLabel(image.Shared() ? "MIT-SHM" : "through the connection");
     PixelRect changed;
     for (auto _ : state) {
@@ -67,11 +80,7 @@ void BM_WorstCaseCrystalToScreen(benchmark::State& state) {
       XSync(display, False);
     }
     state.counters["rect_pixels"] = changed.Width() * changed.Height();
-    XFreeGC(display, gc);
-    XDestroyWindow(display, window);
-    XSync(display, False);
-  }
-  XCloseDisplay(display);
+  });
 }
 
 BENCHMARK(BM_WorstCaseCrystalToScreen)
@@ -83,22 +92,7 @@ BENCHMARK(BM_WorstCaseCrystalToScreen)
 // only the crystals' rectangles drawn since the last wipe, the rest being the background still.
 // arg 0: whole screen; 1: the drawn rectangles, one put each.
 void BM_WipeShown(benchmark::State& state) {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
-    state.SkipWithError("no X display");
-    return;
-  }
-  {
-    XErrorTrap trap(display);
-    const int screen = DefaultScreen(display);
-    const Window window =
-        XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, kWidth, kHeight, 0, 0, 0);
-    XMapWindow(display, window);
-    const GC gc = XCreateGC(display, window, 0, nullptr);
-    XSync(display, False);
-    ColourConverter colours(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
-                            DefaultColormap(display, screen));
-    ImageBuffer image(display, colours, kWidth, kHeight, trap);
+  OnScreenWindow(state, [&](Display* display, Window window, GC gc, ImageBuffer& image) {
     const Surface none(0, 0);
     CrystalScreen crystals(image.Pixels(), none, true);
     const TickSettings settings{.count = kCountDefault,
@@ -132,11 +126,7 @@ void BM_WipeShown(benchmark::State& state) {
     }
     state.counters["puts"] = whole ? 1 : static_cast<double>(drawn.size());
     state.counters["pixels"] = static_cast<double>(pixels);
-    XFreeGC(display, gc);
-    XDestroyWindow(display, window);
-    XSync(display, False);
-  }
-  XCloseDisplay(display);
+  });
 }
 
 BENCHMARK(BM_WipeShown)
