@@ -10,7 +10,7 @@ import subprocess
 import time
 
 import xhack
-from xhack import HackTestCase, wait_for, watch_states
+from xhack import CuttingProxy, HackTestCase, request_boundaries, wait_for, watch_states
 
 SCREEN_TIMEOUT = 20
 LOST_LINE = "vintrella: lost the connection to the X server\n"
@@ -47,6 +47,66 @@ class ServerGoes(HackTestCase):
                 os.kill(server, signal.SIGKILL)
                 self.assertEqual((hack.wait_exit(10), hack.stderr()), (1, LOST_LINE))
                 self.assertEqual(ours & xhack.shm_segment_ids(), set())
+
+    def test_a_server_gone_at_any_request_of_the_start_or_the_end_gives_our_line(self):
+        # Through a proxy that cuts the connection as a dying server would: at every request the
+        # hack sends from the connection's set-up to its first screen, and from a stop signal to
+        # its closing of the display. Xlib's own message must never be what is printed.
+        session = self.session
+        session.start_xvfb("320x240x24")
+        proxy = CuttingProxy(session.display)
+        self.addCleanup(proxy.close)
+        args = ["--fullscreen", "--background", "desktop", "--speed", "1"]
+        env = session.env(DISPLAY=proxy.display)
+
+        def run(name, cut_at=None, stop=False):
+            proxy.serve_one()
+            if cut_at is not None and not stop:
+                proxy.arm(cut_at)
+            hack = session.start([self.paths.hack, *args], name=name, env=env)
+            if stop:
+                # Its first screen is up at speed 1, and nothing more is sent for 961 ms.
+                wait_for("the hack's shared image", lambda: xhack.segment_ids_of(hack.pid),
+                         SCREEN_TIMEOUT, interval=0.005)
+                wait_for("the hack's first screen to be sent", lambda: quiet(0.2), SCREEN_TIMEOUT)
+                before = len(proxy.sent)
+                if cut_at is not None:
+                    proxy.arm(cut_at)
+                hack.popen.send_signal(signal.SIGTERM)
+            else:
+                before = 0
+            status = hack.wait_exit(10)
+            proxy.finish()
+            return status, hack.stderr(), before
+
+        def quiet(seconds):
+            size = len(proxy.sent)
+            time.sleep(seconds)
+            return len(proxy.sent) == size
+
+        # One whole run first, to learn where the requests begin.
+        status, err, start_bytes = run("whole", stop=True)
+        self.assertEqual((status, err), (-signal.SIGTERM, ""))
+        stream = bytes(proxy.sent)
+        starts = request_boundaries(stream[:start_bytes])
+        ends = [b - start_bytes for b in request_boundaries(stream) if b >= start_bytes]
+        self.assertGreater(len(starts), 10, "too few requests seen to cut at")
+        self.assertGreater(len(ends), 2, "too few requests seen after the stop")
+        cases = [("start", cut, False) for cut in sorted({*starts, 1, 6, starts[1] + 2})]
+        cases += [("end", cut, True) for cut in ends]
+        for phase, cut, stop in cases:
+            with self.subTest(phase=phase, cut=cut):
+                status, err, _ = run(f"{phase}-{cut}", cut, stop)
+                self.assertNotIn("X connection", err)
+                self.assertNotIn("XIO", err)
+                if phase == "start":
+                    # Cut in the set-up, the display cannot be opened; past it, the connection
+                    # is lost. One line either way.
+                    self.assertEqual(status, 1, err)
+                    self.assertIn(err, (LOST_LINE,
+                                        f'vintrella: cannot open display "{proxy.display}"\n'))
+                else:
+                    self.assertIn((status, err), ((1, LOST_LINE), (-signal.SIGTERM, "")))
 
     def test_a_stop_while_the_server_is_stopped_still_ends_it(self):
         self.session.start_xvfb("320x240x24")

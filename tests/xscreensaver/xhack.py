@@ -8,12 +8,17 @@ compared with the render's states by pixel digests.
 
 import argparse
 import os
+import random
 import resource
+import select
 import shutil
 import signal
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -158,6 +163,127 @@ class PipedProcess(Process):
             if stream:
                 stream.close()
         super().stop()
+
+
+def x_socket_address(number):
+    """The abstract socket that X clients on Linux try first for display :number."""
+    return f"\0/tmp/.X11-unix/X{number}"
+
+
+class CuttingProxy:
+    """A display of its own in front of a real server: it passes one client's bytes both ways and,
+    once armed, cuts the connection (both sides at once) when the server has been sent a given
+    number of the client's bytes, as a server that goes away at that moment. It also records what
+    the client sent, so that the cuts can fall at the boundaries of its requests.
+
+    Listens on an abstract socket, locked as X servers lock a display number, so that no server
+    that starts meanwhile takes the number; nothing is left on the file system once closed."""
+
+    def __init__(self, server_display):
+        self.server_number = int(server_display.lstrip(":").split(".")[0])
+        self.listener = None
+        rng = random.Random()
+        for _ in range(200):
+            number = rng.randrange(2000, 30000)
+            lock = f"/tmp/.X{number}-lock"
+            try:
+                fd = os.open(lock, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+            except FileExistsError:
+                continue
+            with os.fdopen(fd, "w") as f:
+                f.write(f"{os.getpid():>10}\n")
+            listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            try:
+                listener.bind(x_socket_address(number))
+            except OSError:
+                listener.close()
+                os.remove(lock)
+                continue
+            listener.listen(4)
+            self.listener, self.lock, self.display = listener, lock, f":{number}"
+            break
+        else:
+            raise RuntimeError("no free display number for the proxy")
+        self.sent = bytearray()  # the client's bytes, as passed on
+        self.cut_at = None
+        self.cut = threading.Event()
+        self.thread = None
+
+    def serve_one(self):
+        """Takes the next client, in the background."""
+        self.sent = bytearray()
+        self.cut.clear()
+        self.thread = threading.Thread(target=self._relay, daemon=True)
+        self.thread.start()
+
+    def arm(self, more):
+        """Cuts once the server has had this many more of the client's bytes (0: at once)."""
+        self.cut_at = len(self.sent) + more
+
+    def _relay(self):
+        if not select.select([self.listener], [], [], 30)[0]:
+            return
+        client, _ = self.listener.accept()
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            server.connect(x_socket_address(self.server_number))
+            while True:
+                if self.cut_at is not None and len(self.sent) >= self.cut_at:
+                    self.cut.set()
+                    return
+                ready = select.select([client, server], [], [], 0.05)[0]
+                if client in ready:
+                    data = client.recv(65536)
+                    if not data:
+                        return
+                    if self.cut_at is not None:
+                        data = data[:max(self.cut_at - len(self.sent), 0)]
+                    server.sendall(data)
+                    self.sent += data
+                if server in ready:
+                    data = server.recv(65536)
+                    if not data:
+                        return
+                    client.sendall(data)
+        except OSError:
+            pass  # the client or the server went first
+        finally:
+            # An abortive close, as a dying server's: the client sees its connection end.
+            for end in (client, server):
+                end.close()
+
+    def finish(self):
+        """Waits for the current client's relay to end."""
+        if self.thread is not None:
+            self.thread.join(timeout=30)
+        self.cut_at = None
+
+    def close(self):
+        if self.listener is not None:
+            self.listener.close()
+            os.remove(self.lock)
+            self.listener = None
+
+
+def request_boundaries(stream):
+    """The offsets in a client's byte stream at which each request begins: the connection's set-up
+    first, then each request by its length (in the client's byte order; a length of 0 is a big
+    request, whose length follows)."""
+    if len(stream) < 12:
+        return [0]
+    order = "<" if stream[0:1] == b"l" else ">"
+    name, data = struct.unpack(order + "HH", stream[6:10])
+    offset = 12 + (name + 3) // 4 * 4 + (data + 3) // 4 * 4
+    bounds = [0, offset]
+    while offset + 4 <= len(stream):
+        (units,) = struct.unpack(order + "H", stream[offset + 2:offset + 4])
+        if units == 0 and offset + 8 <= len(stream):
+            (units,) = struct.unpack(order + "I", stream[offset + 4:offset + 8])
+        if units == 0:
+            break
+        offset += 4 * units
+        bounds.append(offset)
+    return [b for b in bounds if b <= len(stream)]
 
 
 class RenderStates(harness.RenderStates):
