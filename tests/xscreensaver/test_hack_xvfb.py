@@ -438,7 +438,11 @@ class EndsCleanly(HackTestCase):
                 process.stop()
             session.processes.clear()
         self.assertEqual(session.top_windows(), windows_before)
-        self.assertEqual(segments & xhack.shm_segment_ids(), set())
+        # The server may not yet have read the last hack's end; once it has gone too, a segment
+        # that a hack marked for removal is freed, and one that it did not is left for good.
+        session.servers[-1].stop()
+        left = {segment["shmid"] for segment in xhack.shm_segments_of(pids)}
+        self.assertEqual(left & segments, set())
         # Only this run's: other tests may run the same hack beside it.
         self.assertEqual([pid for pid in pids if not xhack.gone(pid)], [])
 

@@ -63,6 +63,35 @@ def shm_segments_of(pids):
     return [segment for segment in _shm_table() if segment["cpid"] in pids]
 
 
+_SHM_DEST = 0o1000  # the mode bit of a segment marked for removal
+
+
+def segments_left_by(pids, settle=2.0):
+    """The shared-memory segments that processes of these pids made and that nothing will free:
+    attached by no one and not marked for removal. Call once those processes, and the servers
+    they used, have ended; what is listed then stays for good.
+
+    The machine reuses pids, and another program's process may have one of these pids now; its
+    own segment is attached or marked for removal, except in the moment between making and
+    attaching it: a segment is only counted once it has stayed unattached and unmarked for
+    settle seconds."""
+    pids = {str(p) for p in pids}
+
+    def unowned():
+        return {segment["shmid"] for segment in _shm_table()
+                if segment["cpid"] in pids and segment["nattch"] == "0"
+                and not int(segment["perms"], 8) & _SHM_DEST}
+
+    first = unowned()
+    if not first:
+        return set()
+    try:
+        wait_for("the segments to be taken", lambda: not (first & unowned()), settle)
+        return set()
+    except Timeout:
+        return first & unowned()
+
+
 def shm_segment_ids():
     """The ids of every shared-memory segment there is, as the kernel lists them."""
     return {segment["shmid"] for segment in _shm_table()}
