@@ -65,10 +65,12 @@ def env(display, **extra):
 
 
 def start(args, display, **extra):
+    before = xhack.shm_segment_ids()
     p = subprocess.Popen([HACK, *args], env=env(display, **extra), stdout=subprocess.DEVNULL,
                          stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
                          preexec_fn=xhack.die_with_parent)
     hacks.append(p)
+    xhack.note_segments_before(p.pid, before)
     return p
 
 
@@ -282,7 +284,7 @@ if failures:
 running = [p.pid for p in hacks if p.poll() is None]
 for xvfb in servers:
     stop_server(xvfb)
-left = xhack.segments_left_by({p.pid for p in hacks})
+left = xhack.segments_left_by([p.pid for p in hacks])
 shutil.rmtree(tmp, ignore_errors=True)
 print(f"{'trial':<40} {'runs':>6} {'crashes':>8} {'hangs':>6} {'other':>6}")
 faults = len(left) + len(running)

@@ -27,11 +27,12 @@ class ServerGoes(HackTestCase):
              "inject=shmat:delay_exit=2000000", self.paths.hack, "--root"], name="strace")
         hack = wait_for("the hack under strace",
                         lambda: sorted(xhack.children_of(tracer.pid)), 10)[0]
-        ours = wait_for("the hack's segment", lambda: xhack.segment_ids_of(hack), 10)
+        ours = wait_for("the hack's segment",
+                        lambda: xhack.segment_ids_of(hack, before=tracer.segments_before), 10)
         os.kill(server, signal.SIGKILL)
         self.assertEqual(tracer.wait_exit(10), 1, tracer.stderr())
         self.assertEqual(tracer.stderr(), LOST_LINE)
-        self.assertEqual(ours & xhack.shm_segment_ids(), set())
+        self.assertEqual(xhack.wait_freed(ours), set())
 
     def test_a_server_killed_at_any_moment_gives_one_line_and_status_1(self):
         rng = random.Random(18)
@@ -46,7 +47,7 @@ class ServerGoes(HackTestCase):
                 time.sleep(rng.uniform(0, 0.6))  # the moment of the kill
                 os.kill(server, signal.SIGKILL)
                 self.assertEqual((hack.wait_exit(10), hack.stderr()), (1, LOST_LINE))
-                self.assertEqual(ours & xhack.shm_segment_ids(), set())
+                self.assertEqual(xhack.wait_freed(ours), set())
 
     def test_a_server_gone_at_any_request_of_the_start_or_the_end_gives_our_line(self):
         # Through a proxy that cuts the connection as a dying server would: at every request the

@@ -439,10 +439,9 @@ class EndsCleanly(HackTestCase):
             session.processes.clear()
         self.assertEqual(session.top_windows(), windows_before)
         # The server may not yet have read the last hack's end; once it has gone too, a segment
-        # that a hack marked for removal is freed, and one that it did not is left for good.
+        # that a hack marked for removal is freed, and one that it did not stays for good.
         session.servers[-1].stop()
-        left = {segment["shmid"] for segment in xhack.shm_segments_of(pids)}
-        self.assertEqual(left & segments, set())
+        self.assertEqual(xhack.wait_freed(segments), set())
         # Only this run's: other tests may run the same hack beside it.
         self.assertEqual([pid for pid in pids if not xhack.gone(pid)], [])
 

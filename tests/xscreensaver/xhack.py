@@ -67,20 +67,20 @@ _SHM_DEST = 0o1000  # the mode bit of a segment marked for removal
 
 
 def segments_left_by(pids, settle=2.0):
-    """The shared-memory segments that processes of these pids made and that nothing will free:
-    attached by no one and not marked for removal. Call once those processes, and the servers
-    they used, have ended; what is listed then stays for good.
+    """The shared-memory segments that these processes made and that nothing will free: attached
+    by no one and not marked for removal. Call once the processes, and the servers they used,
+    have ended; what is listed then stays for good.
 
-    The machine reuses pids, and another program's process may have one of these pids now; its
-    own segment is attached or marked for removal, except in the moment between making and
-    attaching it: a segment is only counted once it has stayed unattached and unmarked for
-    settle seconds."""
-    pids = {str(p) for p in pids}
-
+    A segment made before a process started is another's (as for segment_ids_of). The machine
+    reuses pids, and another program's process may have one of these pids now; its segment is
+    attached or marked for removal, but for the moment between making and attaching it: a
+    segment only counts once it has stayed unattached and unmarked for settle seconds."""
     def unowned():
-        return {segment["shmid"] for segment in _shm_table()
-                if segment["cpid"] in pids and segment["nattch"] == "0"
-                and not int(segment["perms"], 8) & _SHM_DEST}
+        table = _shm_table()
+        return {segment["shmid"] for pid in pids for segment in table
+                if segment["cpid"] == str(pid) and segment["nattch"] == "0"
+                and not int(segment["perms"], 8) & _SHM_DEST
+                and segment["shmid"] not in _segments_before.get(pid, ())}
 
     first = unowned()
     if not first:
@@ -97,10 +97,37 @@ def shm_segment_ids():
     return {segment["shmid"] for segment in _shm_table()}
 
 
-def segment_ids_of(pid):
-    """The ids of the segments this process made; a segment id is not reused while it exists,
-    unlike a pid."""
-    return {segment["shmid"] for segment in shm_segments_of([pid])}
+# For each process a test started, the segments there were just before: the machine reuses pids
+# (32768 of them), so a segment that an earlier holder of the same pid made and that lives on
+# (attached by its server, or leaked) must not pass for this process's.
+_segments_before = {}
+
+
+def note_segments_before(pid, ids):
+    """Notes the segments there were just before this process started (for a process that a test
+    starts by itself rather than through Process)."""
+    _segments_before[pid] = ids
+
+
+def segment_ids_of(pid, before=None):
+    """The ids of the segments this process made. The kernel does not reuse a segment's id for a
+    long while, unlike a pid: what existed before the process started (before, or what Process
+    noted at its start) was made by another."""
+    before = _segments_before.get(pid, set()) if before is None else before
+    return {segment["shmid"] for segment in shm_segments_of([pid])} - before
+
+
+def wait_freed(ids, timeout=10.0):
+    """Waits until none of these segments exists any longer and gives those that still do after
+    the time-out. A segment marked for removal goes once the last process attached to it has
+    let go, and that can come a moment after the process has been reaped (its memory is torn
+    down by whoever holds the last reference, a reader of its /proc files say); one that was
+    never marked stays for good."""
+    try:
+        wait_for("the segments to be freed", lambda: not (ids & shm_segment_ids()), timeout)
+    except Timeout:
+        pass
+    return ids & shm_segment_ids()
 
 
 def shared_mappings(pid):
@@ -131,7 +158,9 @@ class Process(harness.Process):
     """A child process with its output in files; stopped by its pid when the test ends."""
 
     def __init__(self, args, env, log_dir, name, stdin=None, address_space_mb=None):
+        self.segments_before = shm_segment_ids()
         super().__init__(args, env, log_dir, name, stdin, preexec_fn=limited(address_space_mb))
+        _segments_before[self.pid] = self.segments_before
 
     def blocks_stop_signals(self):
         """Whether the process already holds SIGTERM back (the hack's first step), so a signal
@@ -180,12 +209,14 @@ class PipedProcess(Process):
     def __init__(self, args, env, log_dir, name, stdin):
         os.makedirs(log_dir, exist_ok=True)
         self.args = args
+        self.segments_before = shm_segment_ids()
         self.out_path = None
         self.err_path = os.path.join(log_dir, f"{name}.err")
         with open(self.err_path, "wb") as err:
             self.popen = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=err,
                                           stdin=stdin, preexec_fn=die_with_parent)
         self.pid = self.popen.pid
+        _segments_before[self.pid] = self.segments_before
 
     def stop(self):
         for stream in (self.popen.stdin, self.popen.stdout):
