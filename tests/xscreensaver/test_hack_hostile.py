@@ -136,6 +136,23 @@ class Stops(HackTestCase):
                 window.command(f"storm 1000 {limit[0]} {limit[1]}")
                 self.assert_stops_on(hack, signal.SIGTERM, 0.5)
 
+    def test_each_stop_signal_ends_it_by_that_signal(self):
+        # Death by the signal itself, after the clean-up, whatever the moment: an exit with
+        # status 128 + N is another thing to the daemon and to a shell.
+        self.session.start_xvfb("320x240x24")
+        for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            for moment in ("starting", "drawing", "twice"):
+                with self.subTest(signal=signum.name, moment=moment):
+                    hack = self.session.start_hack("--fullscreen", "--speed", "25",
+                                                   name=f"{signum.name}-{moment}")
+                    if moment != "starting":
+                        wait_for("the hack's segment", lambda: xhack.segment_ids_of(hack.pid),
+                                 SCREEN_TIMEOUT)
+                    hack.popen.send_signal(signum)
+                    if moment == "twice":
+                        hack.popen.send_signal(signum)
+                    self.assertEqual((hack.wait_exit(2), hack.stderr()), (-signum, ""))
+
     def test_a_stop_in_the_first_moments(self):
         # Before the hack holds its stop signals, the signal's own action ends it the same way.
         self.session.start_xvfb("320x240x24")
