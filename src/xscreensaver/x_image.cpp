@@ -56,8 +56,7 @@ std::uint8_t Byte(std::uint32_t rgb, int shift) {
 }
 
 std::uint32_t RgbOfColour(const XColor& colour) {
-  return (std::uint32_t{colour.red} >> 8) << 16 | (std::uint32_t{colour.green} >> 8) << 8 |
-         (std::uint32_t{colour.blue} >> 8);
+  return RgbOfCell(colour.red, colour.green, colour.blue);
 }
 
 // An XImage's pixels that we write: one value a pixel in the image's own layout.
@@ -128,9 +127,9 @@ const std::vector<XColor>& ColourConverter::Cells() {
 // colour the map holds.
 unsigned long ColourConverter::Allocate(std::uint32_t rgb) {
   XColor colour{};
-  colour.red = static_cast<unsigned short>(Byte(rgb, 16) * 257);
-  colour.green = static_cast<unsigned short>(Byte(rgb, 8) * 257);
-  colour.blue = static_cast<unsigned short>(Byte(rgb, 0) * 257);
+  colour.red = CellChannelOfByte(Byte(rgb, 16));
+  colour.green = CellChannelOfByte(Byte(rgb, 8));
+  colour.blue = CellChannelOfByte(Byte(rgb, 0));
   colour.flags = DoRed | DoGreen | DoBlue;
   if (XAllocColor(display_, colormap_, &colour) != 0) {
     cells_.clear();  // the map has changed
