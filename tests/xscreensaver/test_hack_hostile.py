@@ -185,6 +185,19 @@ class Bounds(HackTestCase):
                                  "the most this hack draws on is 16384x16384\n")
                 window.destroy()
 
+    def test_a_window_at_the_bound_is_drawn_on(self):
+        # 16384 on either side is still within; the other side small, to cost little memory.
+        self.session.start_xvfb("320x240x24")
+        for width, height in ((16384, 60), (60, 16384)):
+            with self.subTest(size=(width, height)):
+                window = self.session.window(0, 0, width, height)
+                hack = self.session.start_hack("--window-id", window.id, "--speed", "25")
+                wait_for("the hack's shared image", lambda: xhack.segment_ids_of(hack.pid),
+                         SCREEN_TIMEOUT)
+                self.assertTrue(hack.running(), hack.stderr())
+                self.assert_stops_on(hack, signal.SIGTERM, 1.0)
+                window.destroy()
+
     def test_a_resize_past_the_bound_ends_it(self):
         self.session.start_xvfb("320x240x24")
         window = self.session.window(0, 0, 200, 150)
