@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "daemon_settings.h"
+#include "x_capture.h"
+#include "x_colours.h"
 #include "x_image.h"
 
 namespace {
