@@ -136,24 +136,6 @@ def shared_mappings(pid):
         return sum(1 for line in f if "/SYSV" in line)
 
 
-def ipcs_segment_ids():
-    """The ids of every shared-memory segment there is, as ipcs lists them."""
-    out = subprocess.run(["ipcs", "-m"], check=True, capture_output=True, text=True).stdout
-    return {fields[1] for fields in (line.split() for line in out.splitlines())
-            if len(fields) >= 2 and fields[0].startswith("0x") and fields[1].isdigit()}
-
-
-def ipcs_creators():
-    """Creator pids of all shared-memory segments, from ipcs."""
-    out = subprocess.run(["ipcs", "-m", "-p"], check=True, capture_output=True, text=True).stdout
-    pids = set()
-    for line in out.splitlines():
-        fields = line.split()
-        if len(fields) >= 4 and fields[0].isdigit():
-            pids.add(int(fields[2]))
-    return pids
-
-
 class Process(harness.Process):
     """A child process with its output in files; stopped by its pid when the test ends."""
 
