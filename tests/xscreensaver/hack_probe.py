@@ -68,7 +68,7 @@ def start(args, display, **extra):
     before = xhack.shm_segment_ids()
     p = subprocess.Popen([HACK, *args], env=env(display, **extra), stdout=subprocess.DEVNULL,
                          stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
-                         preexec_fn=xhack.die_with_parent)
+                         preexec_fn=xhack.limited(None))
     hacks.append(p)
     xhack.note_segments_before(p.pid, before)
     return p
@@ -137,7 +137,7 @@ def window(display, width, height):
     """A test window and its id; closing its stdin ends it."""
     win = subprocess.Popen([TOOL, "window", "0", "0", str(width), str(height), "202020"],
                            env=env(display), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                           preexec_fn=xhack.die_with_parent)
+                           preexec_fn=xhack.limited(None))
     return win, win.stdout.readline().decode().strip()
 
 

@@ -31,9 +31,14 @@ from harness import (Cleanup, Timeout, children_of, die_with_parent, gone,  # no
 
 def limited(address_space_mb):
     """What a child runs before its program: die_with_parent, and at most this much address
-    space when a limit is given."""
+    space when a limit is given. A test killed between the fork and that call would never send
+    the signal: the child then ends at once."""
+    parent = os.getpid()
+
     def prepare():
         die_with_parent()
+        if os.getppid() != parent:
+            os._exit(1)
         if address_space_mb:
             size = address_space_mb * 1024 * 1024
             resource.setrlimit(resource.RLIMIT_AS, (size, size))
@@ -196,7 +201,7 @@ class PipedProcess(Process):
         self.err_path = os.path.join(log_dir, f"{name}.err")
         with open(self.err_path, "wb") as err:
             self.popen = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=err,
-                                          stdin=stdin, preexec_fn=die_with_parent)
+                                          stdin=stdin, preexec_fn=limited(None))
         self.pid = self.popen.pid
         _segments_before[self.pid] = self.segments_before
 
