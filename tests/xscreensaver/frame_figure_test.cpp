@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct Step {
 struct FigureCase {
   const char* name;
   std::vector<Step> steps;
+  friend void PrintTo(const FigureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FrameFigureTest : public ::testing::TestWithParam<FigureCase> {};
