@@ -87,6 +87,10 @@ class KilledRuns(unittest.TestCase):
                                 "--hack", PATHS.hack, "--seconds", "5", "--others"])
 
     def test_the_benchmarks(self):
+        benchmark = os.path.join(PATHS.build, "benchmarks", "xscreensaver",
+                                 "crystal_to_screen_benchmark")
+        if not os.access(benchmark, os.X_OK):
+            self.skipTest(f"this tree builds no benchmarks ({benchmark})")
         self.run_killed("benchmarks", [os.path.join(ROOT, "benchmarks", "xscreensaver", "run"),
                                        "--smoke", "--build", PATHS.build])
 
