@@ -8,3 +8,11 @@ add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}=/vintrella"
 if(WIN32)
   add_link_options(-Wl,--no-insert-timestamp)
 endif()
+# objcopy rewrites a PE header and stamps it with the time it runs, or with SOURCE_DATE_EPOCH when
+# that is set: a command prefix that gives it the release's time, or zero as the linker left it.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(VINTRELLA_BUILD_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  set(VINTRELLA_BUILD_EPOCH 0)
+endif()
+set(VINTRELLA_FIXED_TIME ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${VINTRELLA_BUILD_EPOCH})
