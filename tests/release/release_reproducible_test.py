@@ -1,7 +1,10 @@
 """Builds the release of the last commit twice, in two different folders, at two different times,
 under different time zones, locales and umasks, and requires the same bytes in every file.
-A difference is reported as the file and its first differing byte."""
+A difference is reported as the file and its first differing byte.
+    release_reproducible_test.py [--keep DIR]   DIR receives the release's files afterwards
+"""
 
+import argparse
 import os
 import shutil
 import subprocess
@@ -44,6 +47,11 @@ def release(tmp, run):
 
 
 def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--keep")
+    args = parser.parse_args()
+    if args.keep:
+        shutil.rmtree(args.keep, ignore_errors=True)
     tmp = tempfile.mkdtemp(prefix="release-test.")
     try:
         first = release(tmp, RUNS[0])
@@ -59,6 +67,8 @@ def main():
             raise SystemExit("the two releases differ:\n  " + "\n  ".join(problems))
         with open(os.path.join(first, "SHA256SUMS")) as sums:
             print(sums.read(), end="")
+        if args.keep:
+            shutil.copytree(first, args.keep)
     finally:
         shutil.rmtree(tmp)
 
