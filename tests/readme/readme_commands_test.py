@@ -13,7 +13,6 @@ why they are not run.
 import argparse
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
