@@ -118,11 +118,25 @@ def hack_until_input(test, args, end):
                 window = harness.wait_for("the hack's window", display.hack_window, 20, 0.1)
             except harness.Timeout as timeout:
                 raise AssertionError(f"{timeout}; the hack said: {hack.stderr()}") from None
-            display.xdotool("mousemove", "--window", window, "10", "10")
-            if end == "q":
-                display.xdotool("key", "q")
-            else:
-                display.xdotool("mousemove", "--window", window, "300", "300")
+            # The input is given again until the hack ends: it may come before the hack has
+            # taken the pointer's start position or chosen its input, which is the hack tests'
+            # business, not the README's.
+            moves = iter(range(1000))
+
+            def ended_by_input():
+                if not hack.running():
+                    return True
+                if end == "q":
+                    # Keys go to the window under the pointer; moves do not end a plain window.
+                    subprocess.run(["xdotool", "mousemove", "--window", window, "20", "20",
+                                    "key", "q"], env=display.env, timeout=10)
+                else:
+                    offset = 100 + 50 * (next(moves) % 2)
+                    subprocess.run(["xdotool", "mousemove", str(offset), str(offset)],
+                                   env=display.env, timeout=10)
+                return not hack.running()
+
+            harness.wait_for(f"the hack to end on {end}", ended_by_input, 20, 0.3)
             test.assertEqual(hack.wait_exit(10), 0, hack.stderr())
         finally:
             cleanup = harness.Cleanup()
@@ -212,8 +226,16 @@ def scripts_run_dialog(test):
                 return result.stdout.split()[0] if result.returncode == 0 else None
 
             window = harness.wait_for("the settings dialog", dialog, 300, 0.5)
-            display.xdotool("key", "--window", window, "Escape")
-            test.assertEqual(proc.wait_exit(30), 0, proc.stderr())
+
+            def closed_by_escape():
+                # Again until it closes: the window may show before the dialog takes keys.
+                if proc.running():
+                    subprocess.run(["xdotool", "key", "--window", window, "Escape"],
+                                   env=display.env, timeout=10)
+                return not proc.running()
+
+            harness.wait_for("the dialog to close on Escape", closed_by_escape, 30, 1)
+            test.assertEqual(proc.wait_exit(10), 0, proc.stderr())
             with open(proc.out_path) as f:
                 out = f.read()
             with open(proc.err_path) as f:
@@ -322,6 +344,8 @@ def main():
     parser.parse_known_args(namespace=ARGS)
     if ARGS.tree == "native" and not ARGS.dist:
         parser.error("--tree native needs --dist")
+    if ARGS.dist:
+        ARGS.dist = os.path.abspath(ARGS.dist)  # apt reads a relative name as a package's
     unittest.main(argv=[sys.argv[0]])
 
 
