@@ -1,21 +1,17 @@
 #include "add_to_list.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <string_view>
-#include <utility>
 
 #include "program_list.h"
+#include "replace_file.h"
 
 namespace {
 
@@ -41,71 +37,6 @@ std::optional<std::string> ReadAll(const std::string& path) {
   return std::move(text).str();
 }
 
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int Get() const { return fd_; }
-  // Closes now, for the error a close can report.
-  bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
-
-// A temporary file of ours, removed unless it was put in place.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(std::string pattern)
-      : path_(std::move(pattern)), fd_(::mkstemp(path_.data())) {
-    if (fd_.Get() < 0) {
-      path_.clear();
-    }
-  }
-  ~TemporaryFile() {
-    if (!path_.empty()) {
-      ::unlink(path_.c_str());
-    }
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  bool Made() const { return !path_.empty(); }
-  int Fd() const { return fd_.Get(); }
-  const std::string& Path() const { return path_; }
-  bool Close() { return fd_.Close(); }
-  void Kept() { path_.clear(); }
-
- private:
-  std::string path_;
-  UniqueFd fd_;
-};
-
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-std::string Folder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 int AddToList(const std::string& home, const char* systemDefaultsPath) {
@@ -113,27 +44,22 @@ int AddToList(const std::string& home, const char* systemDefaultsPath) {
     return Fail("cannot add to the list: HOME is not set");
   }
   const std::string named = home + "/.xscreensaver";
-  std::string path = named;
+  std::string why;
+  const std::optional<std::filesystem::path> followed = FollowLinks(named, &why);
+  if (!followed) {
+    return Fail(named + ": " + why);
+  }
+  // The link stays; the file it names gets the new text.
+  const std::string path = followed->string();
   struct stat info {};
   bool exists = true;
-  if (::lstat(named.c_str(), &info) != 0) {
+  if (::stat(path.c_str(), &info) != 0) {
     if (errno != ENOENT) {
-      return Fail(Reason(named));
-    }
-    exists = false;
-  } else if (S_ISLNK(info.st_mode)) {
-    // The link stays; the file it names gets the new text.
-    char target[PATH_MAX];
-    if (::realpath(named.c_str(), target) == nullptr) {
-      return Fail(Reason(named));
-    }
-    path = target;
-    if (::stat(path.c_str(), &info) != 0) {
       return Fail(Reason(path));
     }
+    exists = false;
   }
   std::optional<std::string> current;
-  mode_t mode = 0666;
   if (exists) {
     if (!S_ISREG(info.st_mode)) {
       return Fail(path + " is not a regular file; not changed");
@@ -145,11 +71,6 @@ int AddToList(const std::string& home, const char* systemDefaultsPath) {
     if (!current) {
       return Fail("cannot read " + Reason(path));
     }
-    mode = info.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
   }
   const std::string defaults = ReadAll(systemDefaultsPath).value_or("");
 
@@ -158,22 +79,13 @@ int AddToList(const std::string& home, const char* systemDefaultsPath) {
     std::printf("vintrella: already in the programs list of %s\n", path.c_str());
     return 0;
   }
-  TemporaryFile temporary(path + ".XXXXXX");
-  if (!temporary.Made()) {
-    return Fail("cannot write beside " + Reason(path));
-  }
-  if (!WriteAll(temporary.Fd(), edit.text) || ::fchmod(temporary.Fd(), mode) != 0 ||
-      ::fsync(temporary.Fd()) != 0 || !temporary.Close()) {
-    return Fail("cannot write " + Reason(temporary.Path()));
-  }
-  if (::rename(temporary.Path().c_str(), path.c_str()) != 0) {
-    return Fail("cannot replace " + Reason(path));
-  }
-  temporary.Kept();
-  // The rename itself on disk, so that a crash now leaves the new file rather than none.
-  const UniqueFd folder(::open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY));
-  if (folder.Get() >= 0) {
-    ::fsync(folder.Get());
+  if (const auto failure = ReplaceFile(path, [&edit](FileSink& sink) -> std::optional<std::string> {
+        if (!sink.Write(edit.text)) {
+          return sink.Error();
+        }
+        return std::nullopt;
+      })) {
+    return Fail("cannot write " + path + ": " + *failure);
   }
   std::printf("vintrella: added \"%s\" to the programs list of %s\n",
               std::string(kListedCommand).c_str(), path.c_str());

@@ -8,6 +8,6 @@ inline constexpr const char* kSystemDefaultsPath = "/etc/X11/app-defaults/XScree
 
 // Adds the hack to the list in home's .xscreensaver (following a link to the file it names),
 // making the file when there is none; says on stdout what it did, or in one line on stderr why
-// it could not. The new text goes to a temporary file beside the old one, which replaces it
-// only once it is whole on disk. Returns the exit status: 0 done or already listed, 1 failed.
+// it could not. The file is replaced whole (ReplaceFile), never left half-written. Returns the exit
+// status: 0 done or already listed, 1 failed.
 int AddToList(const std::string& home, const char* systemDefaultsPath = kSystemDefaultsPath);

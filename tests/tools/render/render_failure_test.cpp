@@ -33,6 +33,7 @@
 
 #include "png_file.h"
 #include "render_command.h"
+#include "render_options.h"
 #include "render_test_folder.h"
 #include "surface.h"
 
@@ -327,7 +328,7 @@ TEST_P(RenderWriteFailureTest, SaysSoInOneLineAndLosesNothing) {
       Report(reportFd, "files made or removed\n");
     }
     for (const fs::path& path : prepared.made) {
-      if (!ReadPng(path, kBigWidth, kBigHeight).surface) {
+      if (!ReadPng(path, {kBigWidth, kBigHeight, kRenderSideMax}).surface) {
         Report(reportFd, "not whole: " + path.string() + "\n");
       }
     }
