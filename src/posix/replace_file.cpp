@@ -122,7 +122,7 @@ std::optional<long> ScratchPid(std::string_view name, std::string_view target) {
 // Whether the scratch file at path is a dead run's: ours, no process of that pid, and no lock on
 // it.
 bool IsLeftover(const fs::path& path, long pid) {
-  if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
+  if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
     return false;
   }
   const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
