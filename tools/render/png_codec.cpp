@@ -113,6 +113,20 @@ class ChunkTrail {
 
   std::FILE* File() const { return file_; }
 
+  // From here on, libpng reads rows; the number of them is the picture's.
+  void ExpectRows(png_uint_32 rows, bool interlaced) {
+    rows_ = rows;
+    interlaced_ = interlaced;
+  }
+  // Whether libpng, asking for more, has every row already: it then wants only to decompress
+  // whatever follows them, which the trail checks instead.
+  bool RowsAreIn(png_const_structrp png) {
+    rowsIn_ = rowsIn_ || (rows_ > 0 && (interlaced_ ? png_get_current_pass_number(png) >= 7
+                                                    : png_get_current_row_number(png) >= rows_));
+    return rowsIn_;
+  }
+  bool RowsIn() const { return rowsIn_; }
+
   // The bytes just read from the file, in order.
   void Saw(const png_byte* data, std::size_t size) {
     while (size > 0) {
@@ -193,11 +207,17 @@ class ChunkTrail {
   std::uint32_t left_ = 0;   // bytes of the chunk's data still to come
   uLong crc_ = 0;            // the CRC of its type and data so far
   int chunksEnded_ = 0;
+  png_uint_32 rows_ = 0;  // 0 until the rows are read
+  bool interlaced_ = false;
+  bool rowsIn_ = false;
 };
 
 // A short read is a file cut short, unless the system says otherwise.
 void ReadFromFile(png_structp png, png_bytep data, std::size_t length) {
   auto* trail = static_cast<ChunkTrail*>(png_get_io_ptr(png));
+  if (trail->RowsAreIn(png)) {
+    png_error(png, "the rows are in");
+  }
   if (std::fread(data, 1, length, trail->File()) != length) {
     png_error(png, std::ferror(trail->File()) ? std::strerror(errno) : "truncated");
   }
@@ -231,10 +251,12 @@ bool ReadHeader(png_structp png, png_infop info, ChunkTrail* trail, int sideMax,
 }
 
 // The rows, and no more: what follows them is the trail's to check.
-bool ReadRows(png_structp png, png_bytepp rows) {
+bool ReadRows(png_structp png, png_infop info, ChunkTrail* trail, png_bytepp rows) {
   if (setjmp(png_jmpbuf(png))) {
-    return false;
+    return trail->RowsIn();
   }
+  trail->ExpectRows(png_get_image_height(png, info),
+                    png_get_interlace_type(png, info) != PNG_INTERLACE_NONE);
   png_read_image(png, rows);
   return true;
 }
@@ -374,7 +396,7 @@ PngReadResult ReadPngStream(std::FILE* file, std::string_view name, const PngRea
   for (std::size_t y = 0; y < rows.size(); ++y) {
     rows[y] = rgba.data() + y * rowBytes;
   }
-  if (!ReadRows(reader.Png(), rows.data())) {
+  if (!ReadRows(reader.Png(), reader.Info(), &trail, rows.data())) {
     return ReadFailure(name, Explain(reader.Messages(), bounds.sideMax));
   }
   if (const auto broken = trail.SkipToEnd()) {
