@@ -19,10 +19,11 @@ ENTRY = "\t\t\t\tvintrella --root\t\t\t    \\n"
 
 
 def list_entries(text):
-    """The entries of the last programs resource in a resource file, as the daemon reads them."""
+    """The entries of the last programs resource in the system's resource file, as the daemon
+    reads them: a line ending in a backslash goes on; the key may name the class ("*programs")."""
     value = None
-    logical = re.sub(r"(?<!\\)((?:\\\\)*)\\\n", r"\1", text)
-    for line in logical.splitlines():
+    logical = text.replace("\\\n", "")
+    for line in logical.split("\n"):
         match = re.match(r"\s*(?:\S*[.*])?programs\s*:(.*)", line)
         if match and not line.lstrip().startswith(("!", "#")):
             value = match.group(1)
@@ -88,9 +89,9 @@ class AddsToTheList(HackTestCase):
             "a continuation at the end of the file, no newline":
                 ("lock: False\nprograms: maze --root \\n deco --root\\",
                  "lock: False\nprograms: maze --root \\n deco --root \\n\\\n" + ENTRY + "\n"),
-            "an escaped backslash, which is no continuation":
+            "two backslashes at the end, which go on as one does":
                 ("programs: maze\\\\\n  deco --root\n",
-                 "programs: maze\\\\ \\n\\\n" + ENTRY + "\n  deco --root\n"),
+                 "programs: maze\\\\\n  deco --root \\n\\\n" + ENTRY + "\n"),
         }
         for name, (before, after) in cases.items():
             with self.subTest(name):
@@ -102,15 +103,19 @@ class AddsToTheList(HackTestCase):
                 self.assert_only_the_file()
 
     def test_already_listed_is_left_alone(self):
-        for text in ("programs: maze --root \\n\\\n  vintrella --root --count 9 \\n\n",
-                     "programs: - GL: /usr/libexec/xscreensaver/vintrella -root\n"):
+        # Listed and on: done already. Listed but switched off: not done, and how to switch it on.
+        for text, status, needle in (
+                ("programs: maze --root \\n\\\n  vintrella --root --count 9 \\n\n", 0, "already"),
+                ("programs: \"Vintrella\" vintrella --root\n", 0, "already"),
+                ("programs: - GL: /usr/libexec/xscreensaver/vintrella -root\n", 1,
+                 "switched off; switch it on with vintrella --enable-in-list")):
             with self.subTest(text=text):
                 self.write(text)
                 before = os.stat(self.config)
                 time.sleep(0.01)
                 result = self.add()
-                self.assertEqual((result.returncode, result.stderr), (0, ""))
-                self.assertIn("already", result.stdout)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertIn(needle, result.stdout + result.stderr)
                 self.assertEqual(self.read(), text)
                 after = os.stat(self.config)
                 self.assertEqual((after.st_ino, after.st_mtime_ns),
