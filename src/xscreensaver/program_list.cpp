@@ -204,14 +204,20 @@ std::optional<UserList> ListRead(std::string_view text) {
 std::string WithEntry(std::string_view text, const LogicalLine& line, const Value& value) {
   const std::string_view kept = Trimmed(value.text);
   const bool needsSeparator = !kept.empty() && !kept.ends_with(kSeparator);
-  // A continuation at the very end of the file already stands before where the entry goes.
-  const std::size_t cut = line.continuesAtEnd ? line.end - 1 : line.end;
+  // A continuation at the very end of the file already stands before where the entry goes; a
+  // carriage return ends the line after the entry, as it ended the line before.
+  const bool carriageReturn =
+      !line.continuesAtEnd && line.end > line.begin && text[line.end - 1] == '\r';
+  const std::size_t cut = line.continuesAtEnd || carriageReturn ? line.end - 1 : line.end;
   std::string result(text.substr(0, cut));
   if (needsSeparator) {
     result += " \\n";
   }
   result += "\\\n";
   result += kEntryLine;
+  if (carriageReturn) {
+    result += '\r';
+  }
   if (line.end == text.size()) {
     result += '\n';
   } else {

@@ -118,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Any backslash at the end goes on, even after another.
         ListCase{"TwoBackslashesGoOnToo", "programs: maze\\\\\n  deco\n", kDefaults,
                  "programs: maze\\\\\n  deco \\n\\\n" + kEntry + "\n", true},
-        ListCase{"CarriageReturnsStay", "programs: maze --root \\n\\\r\n", kDefaults,
-                 "programs: maze --root \\n\\\r \\n\\\n" + kEntry + "\n", true},
+        ListCase{"CarriageReturnsStay", "programs: maze --root \\n deco\r\nlock: 0\r\n", kDefaults,
+                 "programs: maze --root \\n deco \\n\\\n" + kEntry + "\r\nlock: 0\r\n", true},
         ListCase{"TheLastListIsTheOneRead", "programs: vintrella --root\nprograms: maze --root\n",
                  kDefaults,
                  "programs: vintrella --root\nprograms: maze --root \\n\\\n" + kEntry + "\n", true},
