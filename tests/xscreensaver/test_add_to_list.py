@@ -365,8 +365,11 @@ class TheDaemonRunsIt(HackTestCase):
                                    for p in xhack.processes_running(program)], 20)
         with open(f"/proc/{pid}/cmdline", "rb") as f:
             self.assertEqual(f.read().split(b"\0")[1:-1], [b"--root"])
+        # The daemon's xscreensaver-gfx may take its stop signal up to 5 s late when the stop
+        # comes just after it started the hack (seen in 3 of 50 runs beside each other); the
+        # hack ends only then, and a loaded machine adds to that.
         daemon.command("-deactivate")
-        wait_for("the hack to end", lambda: xhack.gone(pid), 10)
+        wait_for("the hack to end", lambda: xhack.gone(pid), 30)
         daemon.stop()
         self.assertIn('forked "vintrella --root"', daemon.log_text())
         self.assertNotIn("vintrella:", daemon.log_text())
