@@ -335,6 +335,14 @@ TEST_F(ReplaceFileTest, TheNextRunRemovesWhatAKilledRunLeft) {
   for (const std::string& name : kept) {
     WriteBytes(dir_ / name, "not ours to remove");
   }
+  // A dead run's file of another user's, which the privileged could remove but must not.
+  std::set<std::string> othersKept;
+  if (geteuid() == 0) {
+    const std::string others = ScratchName(target_, dead, 7).filename().string();
+    WriteBytes(dir_ / others, "another user's");
+    ASSERT_EQ(chown((dir_ / others).c_str(), 65534, 65534), 0);
+    othersKept.insert(others);
+  }
   // A dead pid's file that a live process holds locked: a run on another machine, say.
   const std::string locked = ScratchName(target_, dead, 5).filename().string();
   WriteBytes(dir_ / locked, "in use");
@@ -354,6 +362,7 @@ TEST_F(ReplaceFileTest, TheNextRunRemovesWhatAKilledRunLeft) {
     ASSERT_FALSE(failure) << *failure;
     std::set<std::string> expected = kept;
     expected.insert({"good.png", locked});
+    expected.insert(othersKept.begin(), othersKept.end());
     EXPECT_EQ(Names(), expected) << NameOf(scratch);
     EXPECT_EQ(FileBytes(target_), "new");
   }
