@@ -196,6 +196,11 @@ class ChunkTrail {
       if (headerDone && left_ > kChunkLengthMax) {
         return "a chunk's length is out of range";
       }
+      if (headerDone && !std::all_of(header_ + 4, header_ + 8, [](png_byte c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+          })) {
+        return "invalid chunk type";
+      }
     }
   }
 
