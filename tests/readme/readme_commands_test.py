@@ -160,6 +160,22 @@ def add_to_list(test):
             test.assertEqual(f.read(), config)
 
 
+def remove_from_list(test):
+    with tempfile.TemporaryDirectory() as home:
+        packaged = Packaged(home)
+        env = {"HOME": home, "PATH": "/usr/bin:/bin"}
+        config = os.path.join(home, ".xscreensaver")
+        with open(config, "w") as f:
+            f.write("programs: \\\n  deco --root \\n\\\n  vintrella --root --count 9 \\n\\\n"
+                    "  qix --root \\n\n")
+        run([packaged.hack, "--remove-from-list"], env=env)
+        with open(config) as f:
+            text = f.read()
+        test.assertNotIn("vintrella", text)
+        test.assertIn("deco --root", text)
+        test.assertIn("qix --root", text)
+
+
 def apt_install(test, deb):
     # Installing would change this machine for every test beside us: apt resolves the package
     # and its dependencies as it would install them, and stops there.
@@ -271,6 +287,7 @@ def runners():
         "sudo apt install ./vintrella_1.0.0_amd64.deb": (
             "native", lambda t: apt_install(t, "vintrella_1.0.0_amd64.deb")),
         f"{HACK} --add-to-list": ("native", add_to_list),
+        f"{HACK} --remove-from-list": ("native", remove_from_list),
         f"{HACK} --count 50 --size 100 --speed 25 --background black": (
             "native", lambda t: hack_until_input(
                 t, ["--count", "50", "--size", "100", "--speed", "25", "--background", "black"],
