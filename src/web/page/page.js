@@ -324,15 +324,10 @@
     }
     dropScreen();
     const { width, height } = size;
-    if (width * height > maxPixels) {
-      say("screen", `Экран ${screenText(width, height)} слишком велик (не больше ${maxPixels} точек)`,
-          `A screen of ${screenText(width, height)} is too large (at most ${maxPixels} pixels)`);
-      fallBack();
-      return;
-    }
+    const tooLarge = width * height > maxPixels; // the module refuses it: no picture is scaled
     let pictureBytes = 0;
     try {
-      if (settings.background !== "black" && picture) {
+      if (settings.background !== "black" && picture && !tooLarge) {
         scaledPicture = scalePicture(width, height);
         const pixels = scaledPicture.getContext("2d").getImageData(0, 0, width, height).data;
         pictureBytes = core._malloc(pixels.length);
@@ -343,6 +338,12 @@
       }
       screen = core._VintrellaScreenNew(width, height, settings.count, settings.size,
                                         settings.background === "black" ? 1 : 0, pictureBytes);
+      if (!screen && tooLarge) {
+        say("screen", `Экран ${screenText(width, height)} слишком велик (не больше ${maxPixels} точек)`,
+            `A screen of ${screenText(width, height)} is too large (at most ${maxPixels} pixels)`);
+        fallBack();
+        return;
+      }
       if (!screen) {
         throw new RangeError("no room for the screen");
       }
