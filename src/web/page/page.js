@@ -258,7 +258,11 @@
       const label = document.querySelector(`label[data-setting="${setting.name}"]`);
       if (label) {
         const caption = words[setting.name] || setting.label;
-        label.querySelector("span").textContent = `${caption} (${setting.min}-${setting.max})`;
+        const span = label.querySelector("span");
+        span.textContent = `${caption} `;
+        const range = span.appendChild(document.createElement("span"));
+        range.className = "range"; // kept on one line
+        range.textContent = `(${setting.min}-${setting.max})`;
         label.title = `${setting.label} (${setting.min}-${setting.max})`;
       } else {
         fields[setting.name].title = `${setting.label} (${setting.min}-${setting.max})`;
