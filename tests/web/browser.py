@@ -39,7 +39,7 @@ def wait_for(condition, timeout, what):
 class Browser:
     """display: an X display to show the browser on (a window); without one, headless."""
 
-    def __init__(self, extra_args=(), display=None, language="ru-RU"):
+    def __init__(self, extra_args=(), display=None, language="ru-RU", environment=None):
         self.profile = tempfile.mkdtemp(prefix="vintrella-chromium-")
         mode = [] if display else ["--headless=new"]
         args = [CHROMIUM, *mode, f"--user-data-dir={self.profile}",
@@ -55,6 +55,7 @@ class Browser:
         env = dict(os.environ)
         if display:
             env["DISPLAY"] = display
+        env.update(environment or {})  # a headless browser's screen capture reads DISPLAY
         self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT,
                                         start_new_session=True, env=env)
         self.socket = None
