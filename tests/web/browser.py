@@ -56,6 +56,7 @@ class Browser:
         if display:
             env["DISPLAY"] = display
         env.update(environment or {})  # a headless browser's screen capture reads DISPLAY
+        env.update(private_temporary(self.profile))
         self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT,
                                         start_new_session=True, env=env)
         self.socket = None
@@ -247,6 +248,14 @@ class Page:
 
 
 HOOK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "page_hook.js")
+
+
+def private_temporary(profile):
+    """The browser's temporary files (its singleton socket folder) inside its profile, which
+    close() removes, rather than left behind in the test's TMPDIR."""
+    folder = os.path.join(profile, "tmp")
+    os.makedirs(folder, exist_ok=True)
+    return {"TMPDIR": folder}
 
 
 def language_args(language):

@@ -52,6 +52,8 @@
     const timers = new Map();
     let nextId = 1;
     let now = performance.now();
+    // The real clock, for a benchmark that times the stepped ticks.
+    hook.realNow = performance.now.bind(performance);
     performance.now = () => now;
     window.setTimeout = (fn, ms = 0, ...args) => {
       const id = nextId++;
