@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Keeping the screen on: with the setting on, the page holds a screen wake lock while it is full
-screen and lets go of it on leaving; with it off, it asks for none; where the browser refuses,
-the page goes on and says so in one line, once, with no console error."""
+"""Keeping the screen on: with the setting on, the page holds a screen wake lock while the saver
+shows, full screen or in the tab from the address, and lets go of it when the saver ends; with
+it off, it asks for none; where the browser refuses, the page goes on and says so in one line,
+once, with no console error."""
 
 from browser import Browser, Failure, arguments, page_url, run, wait_for
 
@@ -65,12 +66,30 @@ def check(browser, args, setting, granted, want_in, want_after):
     print(f"{what}: in full screen {want_in}, after {want_after}")
 
 
+def check_tab_saver(browser, args):
+    browser.send("Browser.setPermission", {"permission": {"name": "screen-wake-lock"},
+                                           "setting": "granted"})
+    for fragment, after in (("fullscreen=1&kiosk=1&wakelock=1", ["held"]),
+                            ("fullscreen=1&wakelock=1", ["released"])):
+        page = browser.new_page(640, 480)
+        page.send("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH_LOCKS})
+        page.open(page_url(args.page, fragment))
+        wait_for(lambda: locks(page) == ["held"], 30, f"#{fragment}: a lock (now {locks(page)})")
+        page.key("a", "KeyA", 65)  # ends the tab's saver, unless a kiosk's
+        wait_for(lambda: locks(page) == after, 30,
+                 f"#{fragment}: locks {after} after a key (now {locks(page)})")
+        page.check_no_errors()
+        page.close()
+        print(f"#{fragment}: the lock held while the saver shows; after a key {after}")
+
+
 def main():
     args = arguments(__doc__.splitlines()[0])
     with Browser() as browser:
         check(browser, args, "1", True, ["held"], ["released"])
         check(browser, args, "0", True, [], [])
         check(browser, args, "1", False, ["refused"], ["refused"])
+        check_tab_saver(browser, args)
 
 
 if __name__ == "__main__":

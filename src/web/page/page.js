@@ -7,10 +7,8 @@
   const canvas = byId("screen");
   const context = canvas.getContext("2d", { alpha: false });
   const panel = byId("panel");
+  // The number settings' fields join these by their names in the core's table.
   const fields = {
-    count: byId("count"),
-    size: byId("size"),
-    speed: byId("speed"),
     black: byId("black"),
     current: byId("current"),
     picture: byId("picture"),
@@ -108,6 +106,7 @@
   let lastPointer = null;
   let pendingStart = null;
   let wakeLock = null;
+  let wakeLockAsked = false; // a request under way
   let wakeLockRefusalSaid = false;
   let idleTimer = 0;
 
@@ -286,6 +285,11 @@
 
   function showLook() {
     document.body.classList.toggle("saver", fullScreen !== null || windowSaver !== null);
+    if (activeSaver() && settings.wakelock === "1") {
+      holdWakeLock();
+    } else {
+      releaseWakeLock();
+    }
   }
 
   // The picture scaled to cover the screen (centred, cropped), over black.
@@ -680,13 +684,16 @@
     return core._VintrellaEndsSaver(kind, button, at.x, at.y, start.x, start.y) !== 0;
   }
 
+  // With the setting on, the screen stays on while the saver shows: in full screen, or in the tab
+  // from the address (a display board's kiosk).
   async function holdWakeLock() {
-    if (!fullScreen || settings.wakelock !== "1" || wakeLock) {
+    if (!activeSaver() || settings.wakelock !== "1" || wakeLock || wakeLockAsked) {
       return;
     }
+    wakeLockAsked = true;
     try {
       const lock = await navigator.wakeLock.request("screen");
-      if (!fullScreen) {
+      if (!activeSaver() || settings.wakelock !== "1") {
         lock.release().catch(() => {});
         return;
       }
@@ -702,6 +709,8 @@
         say("wakelock", "Браузер не даёт держать экран включённым",
             "The browser does not let the page keep the screen on");
       }
+    } finally {
+      wakeLockAsked = false;
     }
   }
 
@@ -732,10 +741,8 @@
   document.addEventListener("fullscreenchange", () => {
     if (document.fullscreenElement) {
       fullScreen = { start: pendingStart || lastPointer };
-      holdWakeLock();
     } else {
       fullScreen = null;
-      releaseWakeLock();
       wake();
     }
     pendingStart = null;
@@ -818,7 +825,7 @@
     loadPicture(event.dataTransfer.files[0]);
   });
 
-  for (const name of ["count", "size", "speed", "black", "scale", "language", "wakelock"]) {
+  for (const name of ["black", "scale", "language", "wakelock"]) {
     fields[name].addEventListener("change", onFieldChange);
   }
   fields.current.addEventListener("change", () => {
@@ -889,8 +896,10 @@
       numbers = describeSettings();
       maxPixels = core._VintrellaMaxScreenPixels();
       numbers.forEach((setting) => {
+        fields[setting.name] = byId(setting.name);
         fields[setting.name].min = setting.min;
         fields[setting.name].max = setting.max;
+        fields[setting.name].addEventListener("change", onFieldChange);
       });
       readSettings();
       showSettings();
