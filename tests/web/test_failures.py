@@ -12,7 +12,8 @@ import zlib
 
 from browser import Browser, Failure, arguments, page_url, run, wait_for, write_png
 
-MAX_PIXELS = 40_000_000  # the module's bound on a screen, which a picture shares
+# The module's bound on a screen, which a picture shares, as the Russian texts write it.
+MAX_PIXELS = "40\u00a0000\u00a0000"
 
 
 def huge_png(path, side):

@@ -324,6 +324,11 @@
     return `${width} × ${height}`;
   }
 
+  // The bound on pixels in the reader's digits: 40 000 000, or 40,000,000.
+  function boundText(language) {
+    return maxPixels.toLocaleString(language === "en" ? "en-US" : "ru-RU");
+  }
+
   // A new screen at the current size; when that fails, one line says why and the page goes on at
   // the last size that worked.
   function newScreen(fallingBack = false) {
@@ -347,8 +352,10 @@
       screen = core._VintrellaScreenNew(width, height, settings.count, settings.size,
                                         settings.background === "black" ? 1 : 0, pictureBytes);
       if (!screen && tooLarge) {
-        say("screen", `Экран ${screenText(width, height)} слишком велик (не больше ${maxPixels} точек)`,
-            `A screen of ${screenText(width, height)} is too large (at most ${maxPixels} pixels)`);
+        say("screen",
+            `Экран ${screenText(width, height)} слишком велик (не больше ${boundText("ru")} точек)`,
+            `A screen of ${screenText(width, height)} is too large ` +
+              `(at most ${boundText("en")} pixels)`);
         fallBack();
         return;
       }
@@ -519,9 +526,9 @@
       if (stated && stated.width * stated.height > maxPixels) {
         say("picture",
             `Слишком большая картинка: ${name} (${screenText(stated.width, stated.height)}; ` +
-              `не больше ${maxPixels} точек)`,
+              `не больше ${boundText("ru")} точек)`,
             `Too large: ${name} (${screenText(stated.width, stated.height)}; ` +
-              `at most ${maxPixels} pixels)`);
+              `at most ${boundText("en")} pixels)`);
         return;
       }
       try {
@@ -599,7 +606,8 @@
     }
   }
 
-  function onFieldChange() {
+  // A change of what the screen shows starts a new screen; of the language or the wake lock, not.
+  function onFieldChange(event) {
     numbers.forEach((setting, index) => {
       settings[setting.name] = readNumber(index, fields[setting.name].value);
     });
@@ -610,7 +618,9 @@
     unsay("link");
     keepSettings();
     showSettings();
-    measure(true);
+    if (!event || ![fields.language, fields.wakelock].includes(event.target)) {
+      measure(true);
+    }
   }
 
   function fullAddress() {
@@ -828,8 +838,8 @@
   for (const name of ["black", "scale", "language", "wakelock"]) {
     fields[name].addEventListener("change", onFieldChange);
   }
-  fields.current.addEventListener("change", () => {
-    onFieldChange();
+  fields.current.addEventListener("change", (event) => {
+    onFieldChange(event);
     if (!picture) {
       chooseBackground();
     }
