@@ -162,7 +162,21 @@ def check_reduced_motion(browser, args):
             raise Failure(f"reduced motion, #{given}: field and clock speed {got}, not {want}")
         page.check_no_errors()
         page.close()
-    print("reduced motion: speed 1 by default; a given speed wins")
+    # A change of another setting keeps the speed a default: without reduced motion, 25 again.
+    page = browser.new_page(320, 240)
+    page.send("Emulation.setEmulatedMedia",
+              {"features": [{"name": "prefers-reduced-motion", "value": "reduce"}]})
+    page.open(page_url(args.page))
+    page.evaluate("localStorage.clear()")
+    set_field(page, "count", "20")
+    if "speed" in fragment(page) or "lang" in fragment(page):
+        raise Failure(f"a change of the count wrote the defaults too: {fragment(page)}")
+    page.close()
+    page = fresh(browser, args)
+    expect("the speed without reduced motion after a change", fields(page),
+           {"count": "20", "speed": "25"})
+    page.close()
+    print("reduced motion: speed 1 by default; a given speed wins; a default stays a default")
 
 
 def main():

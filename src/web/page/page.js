@@ -95,6 +95,7 @@
   let size = null; // the screen's pixels, {width, height}, and how many device pixels each spans
   let lastGood = null; // the last size a screen was made at
   const settings = {};
+  const explicit = new Set(); // the names of the settings given by the address, the store or a field
   let message = null; // {kind, ru, en}: what the message line says, and about what
   let picture = null; // the chosen picture or the taken screen, as decoded
   let scaledPicture = null;
@@ -196,8 +197,12 @@
       }
       return typeof kept[name] === "string" ? kept[name] : null;
     };
+    explicit.clear();
     numbers.forEach((setting, index) => {
       const text = given(setting.name);
+      if (text !== null) {
+        explicit.add(setting.name);
+      }
       settings[setting.name] =
         text === null && setting.name === "speed" && reducedMotion()
           ? setting.min
@@ -205,6 +210,9 @@
     });
     for (const [name, choice] of Object.entries(kChoices)) {
       const text = given(name);
+      if (choice.values.includes(text)) {
+        explicit.add(name);
+      }
       settings[name] = choice.values.includes(text) ? text : choice.fallback();
     }
     const saverLook = fragment.get("fullscreen") === "1";
@@ -216,10 +224,18 @@
     }
   }
 
-  function settingTexts() {
+  function settingNames() {
+    return [...numbers.map((setting) => setting.name), ...Object.keys(kChoices)];
+  }
+
+  // Each setting's text; only: those given explicitly, so that a default (the browser's language,
+  // the speed under reduced motion) keeps following what it follows.
+  function settingTexts(only = null) {
     const out = {};
-    for (const name of [...numbers.map((setting) => setting.name), ...Object.keys(kChoices)]) {
-      out[name] = String(settings[name]);
+    for (const name of settingNames()) {
+      if (!only || only.has(name)) {
+        out[name] = String(settings[name]);
+      }
     }
     return out;
   }
@@ -238,7 +254,7 @@
   }
 
   function keepSettings() {
-    const entries = settingTexts();
+    const entries = settingTexts(explicit);
     history.replaceState(null, "", "#" + fragmentWith(entries));
     try {
       localStorage.setItem(kStoreKey, JSON.stringify(entries));
@@ -556,6 +572,7 @@
     }
     picture = bitmap;
     settings.background = "current";
+    explicit.add("background");
     keepSettings();
     showSettings();
     newScreen();
@@ -615,12 +632,21 @@
     settings.scale = fields.scale.value;
     settings.lang = fields.language.value;
     settings.wakelock = fields.wakelock.checked ? "1" : "0";
+    explicit.add(settingOf(event.target));
     unsay("link");
     keepSettings();
     showSettings();
     if (!event || ![fields.language, fields.wakelock].includes(event.target)) {
       measure(true);
     }
+  }
+
+  // The setting that a field sets.
+  function settingOf(field) {
+    const byField = new Map([[fields.black, "background"], [fields.current, "background"],
+                             [fields.scale, "scale"], [fields.language, "lang"],
+                             [fields.wakelock, "wakelock"]]);
+    return byField.get(field) || field.id;
   }
 
   function fullAddress() {
@@ -648,7 +674,7 @@
       picture = null;
     }
     const cleared = {};
-    for (const name of Object.keys(settingTexts())) {
+    for (const name of settingNames()) {
       cleared[name] = null;
     }
     history.replaceState(null, "", "#" + fragmentWith(cleared));
