@@ -47,14 +47,26 @@
   };
   window.ImageData.prototype = RealImageData.prototype;
 
+  // The page reads the clock just before it ticks: that reading is the tick's time, as the page
+  // paces it (a reading taken in the tick itself would carry the moments between).
+  const realNow = performance.now.bind(performance);
+  let lastReading = 0;
+  performance.now = () => {
+    lastReading = realNow();
+    return lastReading;
+  };
+  // The real clock, for a benchmark that times stepped ticks.
+  hook.realNow = realNow;
+
   if (options.manualClock) {
     // The page's timers and clock, run only when the test steps them.
     const timers = new Map();
     let nextId = 1;
-    let now = performance.now();
-    // The real clock, for a benchmark that times the stepped ticks.
-    hook.realNow = performance.now.bind(performance);
-    performance.now = () => now;
+    let now = realNow();
+    performance.now = () => {
+      lastReading = now;
+      return now;
+    };
     window.setTimeout = (fn, ms = 0, ...args) => {
       const id = nextId++;
       timers.set(id, { due: now + Math.max(0, Number(ms) || 0), run: () => fn(...args) });
@@ -128,7 +140,7 @@
     });
     wrap(module, "_VintrellaScreenTick", (inner) => (...args) => {
       ++hook.ticks;
-      hook.tickTimes.push(performance.now());
+      hook.tickTimes.push(lastReading);
       if (hook.tickTimes.length > 1000) {
         hook.tickTimes.splice(0, hook.tickTimes.length - 1000);
       }

@@ -120,7 +120,7 @@ def check_copy_link(browser, args, tmp):
 
 
 TEXTS = {"ru": ["Тест...", "Копировать ссылку", "Сбросить", "Число снежинок (1-500)"],
-         "en": ["Тест...", "Copy link", "Reset", "Crystals before the screen is wiped (1-500)"]}
+         "en": ["Test...", "Copy link", "Reset", "Crystals before the screen is wiped (1-500)"]}
 
 
 def check_language(args):
