@@ -173,8 +173,11 @@ std::optional<std::string> TargetWindow::Attach(const HackOptions& options) {
     return problem;
   }
   colours_ = std::make_unique<ColourConverter>(display_, visual_, depth_, attributes.colormap);
-  underDaemon_ = options.target == DrawTarget::SaverWindow && options.windowId != 0;
-  if (options.target == DrawTarget::SaverWindow && !underDaemon_) {
+  // The daemon names its window in the environment, or marks the windows it makes with its
+  // version; the settings program sets the variable for its preview too.
+  underDaemon_ = (options.target == DrawTarget::SaverWindow && options.windowId != 0) ||
+                 (options.target == DrawTarget::GivenWindow && options.daemonRuns);
+  if (!underDaemon_) {
     const Atom version = XInternAtom(display_, "_SCREENSAVER_VERSION", True);
     int count = 0;
     Atom* names = XListProperties(display_, window_, &count);
