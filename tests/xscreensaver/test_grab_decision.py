@@ -1,0 +1,132 @@
+"""Whether vintrella shows the desktop when XScreenSaver runs it is XScreenSaver's decision: for
+each ~/.xscreensaver below, the hack over the daemon's window shows the daemon's screenshot
+exactly when the installed xscreensaver-getimage, asked at test time, reads "Grab Desktop Images"
+as on; otherwise it shows black and says so once on stderr."""
+
+import os
+import re
+import signal
+import struct
+import subprocess
+import zlib
+
+import xhack
+from xhack import HackTestCase, wait_for
+
+LOADER = "/usr/libexec/xscreensaver/xscreensaver-getimage"
+WINDOW = (200, 150)
+ON = b"grabDesktopImages: True\n"
+BLACK_LINE = "vintrella: the background is black"
+
+# (name, the file's bytes, or None for no file: the system's defaults decide)
+CASES = [
+    ("on", ON),
+    ("off", b"grabDesktopImages: False\n"),
+    ("no file", None),
+    ("empty file", b""),
+    ("other settings only", b"lock: False\ntimeout: 0:10:00\n"),
+    ("on, later 0", ON + b"grabDesktopImages: 0\n"),
+    ("on, later False with a comment", ON + b"grabDesktopImages: False ! private\n"),
+    ("on, later Fals", ON + b"grabDesktopImages: Fals\n"),
+    ("on, later an empty value", ON + b"grabDesktopImages:\n"),
+    ("on, later off", ON + b"grabDesktopImages: off\n"),
+    ("off, later on", b"grabDesktopImages: False\n" + ON),
+    ("on twice", ON + ON),
+    ("space before the colon", b"grabDesktopImages : True\n"),
+    ("star", b"*grabDesktopImages: True\n"),
+    ("class-qualified", b"XScreenSaver.grabDesktopImages: True\n"),
+    ("name-qualified", b"xscreensaver.grabDesktopImages: True\n"),
+    ("capital G", b"GrabDesktopImages: True\n"),
+    ("lower-case key", b"grabdesktopimages: True\n"),
+    ("value true", b"grabDesktopImages: true\n"),
+    ("value TRUE", b"grabDesktopImages: TRUE\n"),
+    ("value yes", b"grabDesktopImages: yes\n"),
+    ("value on", b"grabDesktopImages: on\n"),
+    ("value 1", b"grabDesktopImages: 1\n"),
+    ("True with a trailing comment", b"grabDesktopImages: True ! yes\n"),
+    ("continuation of the line before", b"lock: False \\\ngrabDesktopImages: True\n"),
+    ("continuation of a comment", b"! a note \\\ngrabDesktopImages: True\n"),
+    ("value continued on the next line", b"grabDesktopImages: Tr\\\nue\n"),
+    ("commented out with !", b"! grabDesktopImages: True\n"),
+    ("commented out with #", b"# grabDesktopImages: True\n"),
+    ("tab after the colon", b"grabDesktopImages:\tTrue\n"),
+    ("tabs and spaces around", b" \tgrabDesktopImages:\t True \t\n"),
+    ("no space after the colon", b"grabDesktopImages:True\n"),
+    ("leading spaces", b"   grabDesktopImages: True\n"),
+    ("CRLF", b"grabDesktopImages: True\r\n"),
+    ("CRLF, later off", b"grabDesktopImages: True\r\ngrabDesktopImages: False\r\n"),
+    ("BOM", b"\xef\xbb\xbfgrabDesktopImages: True\n"),
+    ("BOM before another line", b"\xef\xbb\xbflock: False\ngrabDesktopImages: True\n"),
+    ("no newline at the end", b"grabDesktopImages: True"),
+    ("True False", b"grabDesktopImages: True False\n"),
+]
+
+
+def write_black_png(path, width, height):
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    rows = (b"\0" + b"\0\0\0" * width) * height
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n"
+                + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def loader_reads_grab_on(session, home):
+    """What the installed loader reads as "Grab Desktop Images" from this home's file."""
+    window = session.window(300, 0, 16, 16)
+    try:
+        result = subprocess.run([LOADER, "--verbose", "--no-video", "--no-images", window.id],
+                                env=session.env(HOME=home), capture_output=True, text=True,
+                                timeout=30)
+    finally:
+        window.process.stop()
+    found = re.search(r"grabDesktopImages:\s+(True|False)", result.stderr)
+    if not found:
+        raise AssertionError(f"{LOADER} gave no reading: {result.stderr!r}")
+    return found.group(1) == "True"
+
+
+class TheDaemonsDecision(HackTestCase):
+    def test_the_desktop_shows_exactly_when_the_loader_allows_it(self):
+        session = self.session
+        session.start_xvfb("400x300x24")
+        session.tool("root-pattern")
+        picture, _ = session.shot(region=(0, 0, *WINDOW), label="picture")
+        window = session.window(0, 0, *WINDOW)
+        # As the daemon names its desktop grab on its window.
+        window.command("screenshot 400 300")
+        black_png = os.path.join(session.tmp, "black.png")
+        write_black_png(black_png, *WINDOW)
+        black = session.tool("digest", str(WINDOW[0]), str(WINDOW[1]), black_png).split()[0]
+        results = []
+        for number, (name, text) in enumerate(CASES):
+            home = os.path.join(session.tmp, f"home{number}")
+            os.makedirs(home)
+            if text is not None:
+                with open(os.path.join(home, ".xscreensaver"), "wb") as f:
+                    f.write(text)
+            allowed = loader_reads_grab_on(session, home)
+            hack = session.start_hack("--root", "--background", "desktop", "--speed", "1",
+                                      name=f"hack{number}",
+                                      env=session.env(HOME=home, XSCREENSAVER_WINDOW=window.id))
+            # The start shows the whole background; the first crystal comes about a second later.
+            shown = wait_for(f"case {name!r}: the hack's start",
+                             lambda: {picture: "desktop", black: "black"}.get(
+                                 session.shot(window.id, label="case")[0]), 20)
+            hack.popen.send_signal(signal.SIGTERM)
+            self.assertEqual(hack.wait_exit(5), -signal.SIGTERM, hack.stderr())
+            said = hack.stderr().count(BLACK_LINE)
+            results.append((name, allowed, shown, said))
+        print(f"{len(results)} cases; the loader allowed the desktop in "
+              f"{sum(1 for r in results if r[1])}")
+        wrong = [r for r in results if r[2] != ("desktop" if r[1] else "black")
+                 or r[3] != (0 if r[1] else 1)]
+        self.assertEqual(wrong, [], "(case, loader allows, hack shows, black lines said)")
+        self.assertTrue(any(r[1] for r in results) and not all(r[1] for r in results),
+                        "the table must hold both decisions")
+
+
+if __name__ == "__main__":
+    xhack.main()
