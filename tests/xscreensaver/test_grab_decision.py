@@ -89,17 +89,57 @@ def loader_reads_grab_on(session, home):
 
 
 class TheDaemonsDecision(HackTestCase):
-    def test_the_desktop_shows_exactly_when_the_loader_allows_it(self):
+    def start_screen(self, depth=""):
+        """The patterned desktop, the daemon's window with its grab of it (of another depth when
+        given), and the digests of the two backgrounds the window may start with."""
         session = self.session
         session.start_xvfb("400x300x24")
         session.tool("root-pattern")
         picture, _ = session.shot(region=(0, 0, *WINDOW), label="picture")
         window = session.window(0, 0, *WINDOW)
         # As the daemon names its desktop grab on its window.
-        window.command("screenshot 400 300")
+        window.command(f"screenshot 400 300 {depth}".strip())
         black_png = os.path.join(session.tmp, "black.png")
         write_black_png(black_png, *WINDOW)
         black = session.tool("digest", str(WINDOW[0]), str(WINDOW[1]), black_png).split()[0]
+        return window, picture, black
+
+    def start_shows(self, window, picture, black, home, name):
+        """Runs the hack over the daemon's window until its start shows; gives which background
+        it shows and its stderr, once the hack has stopped as hacks stop."""
+        session = self.session
+        hack = session.start_hack("--root", "--background", "desktop", "--speed", "1",
+                                  name=name,
+                                  env=session.env(HOME=home, XSCREENSAVER_WINDOW=window.id))
+        # The start shows the whole background; the first crystal comes about a second later.
+        shown = wait_for(f"{name}: the hack's start",
+                         lambda: {picture: "desktop", black: "black"}.get(
+                             session.shot(window.id, label=name)[0]), 20)
+        hack.popen.send_signal(signal.SIGTERM)
+        self.assertEqual(hack.wait_exit(5), -signal.SIGTERM, hack.stderr())
+        return shown, hack.stderr()
+
+    def test_a_grab_of_another_depth_is_refused_as_black(self):
+        # The window is 24-bit; a grab of another depth is never read as if it matched.
+        for depth in ("24", "1", "8", "16", "32"):
+            with self.subTest(depth=depth):
+                self.session.close(True)
+                self.session = xhack.Session(f"{self.id()}.{depth}", self.paths)
+                window, picture, black = self.start_screen(depth)
+                home = os.path.join(self.session.tmp, "home")
+                os.makedirs(home)
+                with open(os.path.join(home, ".xscreensaver"), "wb") as f:
+                    f.write(ON)
+                shown, err = self.start_shows(window, picture, black, home, f"depth{depth}")
+                if depth == "24":
+                    self.assertEqual((shown, err), ("desktop", ""))
+                else:
+                    self.assertEqual(shown, "black")
+                    self.assertEqual(err.count(BLACK_LINE), 1, err)
+
+    def test_the_desktop_shows_exactly_when_the_loader_allows_it(self):
+        session = self.session
+        window, picture, black = self.start_screen()
         results = []
         for number, (name, text) in enumerate(CASES):
             home = os.path.join(session.tmp, f"home{number}")
@@ -108,16 +148,8 @@ class TheDaemonsDecision(HackTestCase):
                 with open(os.path.join(home, ".xscreensaver"), "wb") as f:
                     f.write(text)
             allowed = loader_reads_grab_on(session, home)
-            hack = session.start_hack("--root", "--background", "desktop", "--speed", "1",
-                                      name=f"hack{number}",
-                                      env=session.env(HOME=home, XSCREENSAVER_WINDOW=window.id))
-            # The start shows the whole background; the first crystal comes about a second later.
-            shown = wait_for(f"case {name!r}: the hack's start",
-                             lambda: {picture: "desktop", black: "black"}.get(
-                                 session.shot(window.id, label="case")[0]), 20)
-            hack.popen.send_signal(signal.SIGTERM)
-            self.assertEqual(hack.wait_exit(5), -signal.SIGTERM, hack.stderr())
-            said = hack.stderr().count(BLACK_LINE)
+            shown, err = self.start_shows(window, picture, black, home, f"case{number}")
+            said = err.count(BLACK_LINE)
             results.append((name, allowed, shown, said))
         print(f"{len(results)} cases; the loader allowed the desktop in "
               f"{sum(1 for r in results if r[1])}")
