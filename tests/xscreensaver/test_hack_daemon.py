@@ -67,7 +67,8 @@ class UnderTheDaemon(HackTestCase):
 
 class WithoutTheDesktopGrab(HackTestCase):
     """With the daemon's "Grab Desktop Images" off, the user's privacy setting, the desktop is
-    never shown, even with --background desktop and on a locked screen: black and crystals."""
+    never shown, even with --background desktop and on a locked screen: black and crystals, and
+    one line in the daemon's log to say why."""
 
     def test_black_and_crystals_only(self):
         width, height = SCREEN
@@ -89,7 +90,11 @@ class WithoutTheDesktopGrab(HackTestCase):
                 # A locked screen asks for a password to deactivate; ending the daemon ends all.
                 daemon.stop()
                 wait_for("the hack to end", lambda: xhack.gone(pid), 10)
-                self.assertNotIn("vintrella:", daemon.log_text(), "the hack complained")
+                # Said once, in the daemon's log: why the background is black.
+                lines = [line for line in daemon.log_text().splitlines()
+                         if line.startswith("vintrella:")]
+                self.assertEqual(len(lines), 1, lines)
+                self.assertIn("the background is black", lines[0])
 
 
 # The exit status that tells CTest this machine cannot run the test (SKIP_RETURN_CODE).
