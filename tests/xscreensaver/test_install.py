@@ -6,6 +6,7 @@ package passes lintian and the program is built hardened."""
 import argparse
 import gzip
 import os
+import pwd
 import re
 import shlex
 import subprocess
@@ -27,6 +28,8 @@ ARCHITECTURE = "amd64"
 EMULATOR = []
 # ELF e_machine of each architecture's programs.
 ELF_MACHINES = {"amd64": 62, "arm64": 183}
+# The user who tries the documented commands: anyone but root.
+NOBODY = pwd.getpwnam("nobody")
 
 
 def elf_machine(path):
@@ -123,6 +126,38 @@ class Install(unittest.TestCase):
         with gzip.open(os.path.join(self.unpacked, CHANGELOG), "rt") as f:
             self.assertRegex(f.readline(), r"^vintrella \(\d+\.\d+\.\d+\) unstable; ")
         self.check_tree(self.unpacked)
+
+    def test_each_documented_command_works_as_a_user_would_type_it(self):
+        # The man page's and the package description's commands, each run as written by an
+        # unprivileged user with a login's PATH, on this system with the package's files laid
+        # over /usr in a mount namespace of its own: the first step must not need the program
+        # on PATH.
+        if os.geteuid() != 0:
+            self.skipTest("laying the package over /usr takes root")
+        page = subprocess.run(["man", "-l", os.path.join(self.unpacked, MAN)],
+                              capture_output=True, text=True, timeout=60, check=True,
+                              env={**os.environ, "MANWIDTH": "200", "LANG": "C.UTF-8"}).stdout
+        description = run("dpkg-deb", "-f", self.deb, "Description")
+        command_line = re.compile(r"\s*(/usr/libexec/xscreensaver/)?vintrella( --[a-z-]+)+\s*")
+        commands = sorted({line.strip() for text in (page, description)
+                           for line in text.splitlines() if command_line.fullmatch(line)})
+        self.assertIn(f"/{HACK} --add-to-list", commands)
+        home = tempfile.mkdtemp(prefix="vintrella-user-", dir=self.tmp.name)
+        os.chmod(self.tmp.name, 0o755)
+        os.chown(home, NOBODY.pw_uid, NOBODY.pw_gid)
+        script = ("set -e; mount -t overlay overlay -o lowerdir=\"$1/usr\":/usr /usr; shift; "
+                  "exec setpriv --reuid=\"$1\" --regid=\"$2\" --clear-groups -- "
+                  "env -i HOME=\"$3\" PATH=/usr/local/bin:/usr/bin:/bin:/usr/games "
+                  "LANG=C.UTF-8 sh -c \"$4\"")
+        for command in commands + ["man vintrella >/dev/null"]:
+            with self.subTest(command=command):
+                result = subprocess.run(
+                    ["unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh",
+                     self.unpacked, str(NOBODY.pw_uid), str(NOBODY.pw_gid), home, command],
+                    capture_output=True, text=True, timeout=60)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        with open(os.path.join(home, ".xscreensaver")) as f:
+            self.assertRegex(f.read(), r"(?m)^\s*vintrella --root\b")
 
     def test_lintian_finds_nothing(self):
         # Every tag lintian knows, down to the pedantic and the experimental ones.
