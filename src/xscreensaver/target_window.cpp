@@ -165,6 +165,10 @@ std::optional<std::string> TargetWindow::Attach(const HackOptions& options) {
   if (trap_.Failed(serial) || found == 0) {
     return "there is no window " + HexId(window_);
   }
+  if (attributes.c_class == InputOnly) {
+    return "window " + HexId(window_) +
+           " is an input-only window, which has no pixels to draw on; give an InputOutput window";
+  }
   visual_ = attributes.visual;
   depth_ = attributes.depth;
   width_ = attributes.width;

@@ -4,7 +4,7 @@
 //   screen-digest W H FILE.png...      the same, of each picture as the display's default visual
 //                                      shows it: each channel to the visual's bits and back
 //   region-digest W H X Y RW RH FILE.png...  the digest of each picture's RW x RH part at (X, Y)
-//   window X Y W H RRGGBB              makes and maps a window, prints its id, then obeys stdin:
+//   window X Y W H RRGGBB|input-only   makes and maps a window, prints its id, then obeys stdin:
 //                                      "resize W H", "destroy" (each answered "ok"); EOF ends;
 //                                      "storm N W H": N random sizes up to W x H sent at once;
 //                                      "screenshot W H [DEPTH]": a W x H pixmap of the root
@@ -296,10 +296,17 @@ int MakeWindow(int argc, char** argv) {
   }
   const DisplayHandle display = Open();
   Display* d = display.get();
-  const auto colour = static_cast<unsigned long>(std::stoul(argv[6], nullptr, 16));
-  const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), ToInt(argv[2]), ToInt(argv[3]),
-                                            static_cast<unsigned>(ToInt(argv[4])),
-                                            static_cast<unsigned>(ToInt(argv[5])), 0, 0, colour);
+  // "input-only" instead of a colour: a window that takes input and cannot be drawn on.
+  const bool inputOnly = std::string_view(argv[6]) == "input-only";
+  const Window window =
+      inputOnly ? XCreateWindow(d, DefaultRootWindow(d), ToInt(argv[2]), ToInt(argv[3]),
+                                static_cast<unsigned>(ToInt(argv[4])),
+                                static_cast<unsigned>(ToInt(argv[5])), 0, 0, InputOnly,
+                                CopyFromParent, 0, nullptr)
+                : XCreateSimpleWindow(d, DefaultRootWindow(d), ToInt(argv[2]), ToInt(argv[3]),
+                                      static_cast<unsigned>(ToInt(argv[4])),
+                                      static_cast<unsigned>(ToInt(argv[5])), 0, 0,
+                                      static_cast<unsigned long>(std::stoul(argv[6], nullptr, 16)));
   XStoreName(d, window, "vintrella test window");
   XSelectInput(d, window, StructureNotifyMask);
   XMapWindow(d, window);
