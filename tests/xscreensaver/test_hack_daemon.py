@@ -8,7 +8,7 @@ import sys
 import time
 
 import xhack
-from saver_daemon import SaverDaemon, why_no_daemon_here
+from saver_daemon import SaverDaemon, why_no_daemon_here, write_uniform_png
 from xhack import HackTestCase, wait_for, watch_states
 
 SCREEN = (400, 300)
@@ -95,6 +95,50 @@ class WithoutTheDesktopGrab(HackTestCase):
                          if line.startswith("vintrella:")]
                 self.assertEqual(len(lines), 1, lines)
                 self.assertIn("the background is black", lines[0])
+
+
+class WithRandomImages(HackTestCase):
+    """With "Choose Random Images" from a folder of two pictures and grabbing off, the hack shows
+    one of the two, covering the whole screen, under the crystals: never the desktop."""
+
+    # Of a size the daemon's file chooser takes (at least 500 x 500), and square, so that
+    # covering a 4:3 screen cuts it and fitting it would leave black bars.
+    PICTURES = {"red": (200, 40, 30), "blue": (30, 40, 200)}
+
+    def test_one_of_the_pictures_covers_the_screen(self):
+        width, height = SCREEN
+        session = self.session
+        session.start_xvfb(f"{width}x{height}x24")
+        session.tool("root-pattern")
+        folder = os.path.join(session.tmp, "pictures")
+        os.makedirs(folder)
+        os.chmod(session.tmp, 0o755)
+        covered = {}
+        for name, rgb in self.PICTURES.items():
+            write_uniform_png(os.path.join(folder, f"{name}.png"), 600, 600, rgb)
+            covered[name] = os.path.join(session.tmp, f"{name}-screen.png")
+            write_uniform_png(covered[name], width, height, rgb)
+        os.chmod(folder, 0o755)
+        # A crystal a second: the first screen, the picture alone, is there to be seen.
+        speed = 1
+        daemon = SaverDaemon(session, self.paths.hack,
+                             [f"--root --count {COUNT} --size {SIZE} --speed {speed} "
+                              "--background desktop"], grab=False, images=folder)
+        self.addCleanup(daemon.stop)
+        daemon.start()
+        digests = {session.tool("digest", str(width), str(height), path).split()[0]: name
+                   for name, path in covered.items()}
+        started = time.monotonic()
+        daemon.command("-activate")
+        (pid,) = wait_for("the daemon's hack", daemon.hacks, 20)
+        shown = wait_for("one of the pictures over the whole screen",
+                         lambda: digests.get(session.shot(label="start")[0]), 30)
+        states = session.render_states(os.path.join(session.tmp, shown), width, height, COUNT,
+                                       SIZE, ticks=12, picture=covered[shown])
+        watch_states(session, states, started, speed, COUNT, min_states=3)
+        daemon.stop()
+        wait_for("the hack to end", lambda: xhack.gone(pid), 10)
+        self.assertNotIn("vintrella:", daemon.log_text(), "the hack complained")
 
 
 # The exit status that tells CTest this machine cannot run the test (SKIP_RETURN_CODE).
