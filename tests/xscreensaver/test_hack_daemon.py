@@ -65,6 +65,31 @@ class UnderTheDaemon(HackTestCase):
                          self.daemon.programs, log)
 
 
+class WithTheDesktopGrab(HackTestCase):
+    """With "Grab Desktop Images" on, a locked screen too shows the hack over the desktop that
+    the daemon grabbed before it locked."""
+
+    def test_locked_over_the_desktop(self):
+        width, height = SCREEN
+        self.session.start_xvfb(f"{width}x{height}x24")
+        self.session.tool("root-pattern")
+        _, desktop = self.session.shot(label="desktop")
+        daemon = SaverDaemon(self.session, self.paths.hack,
+                             [f"--root {SETTINGS} --background desktop"], grab=True, lock=True)
+        self.addCleanup(daemon.stop)
+        daemon.start()
+        over_desktop = self.session.render_states(os.path.join(self.session.tmp, "desktop"),
+                                                  width, height, COUNT, SIZE, ticks=80,
+                                                  picture=desktop)
+        started = time.monotonic()
+        daemon.command("-lock")
+        (pid,) = wait_for("the daemon's hack", daemon.hacks, 20)
+        watch_states(self.session, over_desktop, started, SPEED, COUNT)
+        daemon.stop()
+        wait_for("the hack to end", lambda: xhack.gone(pid), 10)
+        self.assertNotIn("vintrella:", daemon.log_text(), "the hack complained")
+
+
 class WithoutTheDesktopGrab(HackTestCase):
     """With the daemon's "Grab Desktop Images" off, the user's privacy setting, the desktop is
     never shown, even with --background desktop and on a locked screen: black and crystals, and
