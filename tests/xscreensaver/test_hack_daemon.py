@@ -171,6 +171,23 @@ def pattern_share(path):
     return sum(1 for r, g, _ in pixels if r % 2 == 0 and g % 2 == 1) / len(pixels)
 
 
+def preview_hack(daemon):
+    """The hack that the settings program runs in its preview, and the window it gives it: the
+    one with --window-id, and the variable set too."""
+    for pid in daemon.hacks():
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                args = f.read().decode().split("\0")
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                environment = f.read().split(b"\0")
+        except FileNotFoundError:
+            continue
+        if "--window-id" in args[:-1] and any(e.startswith(b"XSCREENSAVER_WINDOW=")
+                                              for e in environment):
+            return pid, args[args.index("--window-id") + 1]
+    return None
+
+
 def visible_part(session, window):
     """The part of the screen that a mapped window covers, as (x, y, width, height); None while it
     is unmapped (the image loader unmaps it for a moment to grab what lies under it)."""
@@ -216,10 +233,8 @@ class InTheSettingsPreview(HackTestCase):
                         group=daemon.user.gid, extra_groups=[], cwd=daemon.home,
                         stdin=subprocess.DEVNULL, stdout=err, stderr=err)
                 try:
-                    (pid,) = wait_for("the preview's hack", daemon.hacks, 30)
-                    with open(f"/proc/{pid}/cmdline", "rb") as f:
-                        args = f.read().decode().split("\0")
-                    window = args[args.index("--window-id") + 1]
+                    pid, window = wait_for("the preview's hack",
+                                           lambda: preview_hack(daemon), 30)
                     region = wait_for("the preview on the screen",
                                       lambda: visible_part(session, window), 20)
                     if grab:
