@@ -134,6 +134,9 @@ class Install(unittest.TestCase):
         # on PATH.
         if os.geteuid() != 0:
             self.skipTest("laying the package over /usr takes root")
+        if EMULATOR:
+            self.skipTest("a user runs the package's program on its own machine; the native "
+                          "build's package runs these")
         page = subprocess.run(["man", "-l", os.path.join(self.unpacked, MAN)],
                               capture_output=True, text=True, timeout=60, check=True,
                               env={**os.environ, "MANWIDTH": "200", "LANG": "C.UTF-8"}).stdout
