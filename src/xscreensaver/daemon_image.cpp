@@ -122,28 +122,32 @@ class Child {
     return pidfd_ < 0 ? errno : 0;
   }
 
-  // Waits for its end: its wait status, or none when the time ran out or a stop signal came.
-  std::optional<int> Wait(int stopDescriptor, std::chrono::steady_clock::time_point until) {
+  // How a wait ended: the child's wait status, the time ran out, or a stop signal came.
+  struct WaitEnd {
+    std::optional<int> status;
+    bool stopped = false;
+  };
+
+  WaitEnd Wait(int stopDescriptor, std::chrono::steady_clock::time_point until) {
     for (;;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           until - std::chrono::steady_clock::now());
       if (left.count() <= 0) {
-        return std::nullopt;
+        return {};
       }
       pollfd fds[2] = {{pidfd_, POLLIN, 0}, {stopDescriptor, POLLIN, 0}};
-      const int ready = poll(fds, 2, static_cast<int>(left.count()));
-      if (ready < 0 && errno != EINTR) {
-        return std::nullopt;
+      if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+        return {};
       }
       if ((fds[1].revents & POLLIN) != 0) {
-        return std::nullopt;
+        return {.status = std::nullopt, .stopped = true};
       }
       if ((fds[0].revents & POLLIN) != 0) {
         int status = 0;
         if (waitpid(std::exchange(pid_, 0), &status, 0) < 0) {
-          return std::nullopt;
+          return {};
         }
-        return status;
+        return {.status = status, .stopped = false};
       }
     }
   }
@@ -220,7 +224,7 @@ DaemonImage LoadDaemonImage(const TargetWindow& target, int stopDescriptor, XErr
   // desktop nor the user's images.
   std::vector<std::string> args = {kLoaderName,  "--display",   DisplayString(display),
                                    "--no-video", HexId(window), HexId(pixmap.Get())};
-  std::optional<int> status;
+  Child::WaitEnd end;
   {
     Child child;
     int failed = child.Spawn(kLoaderName, args);
@@ -230,8 +234,12 @@ DaemonImage LoadDaemonImage(const TargetWindow& target, int stopDescriptor, XErr
     if (failed != 0) {
       return Failure(std::string("cannot run ") + kLoaderName + ": " + std::strerror(failed));
     }
-    status = child.Wait(stopDescriptor, std::chrono::steady_clock::now() + kLoaderLimit);
+    end = child.Wait(stopDescriptor, std::chrono::steady_clock::now() + kLoaderLimit);
   }
+  if (end.stopped) {
+    return {.source = DaemonImageSource::Stopped, .picture = Surface(0, 0), .detail = {}};
+  }
+  const std::optional<int> status = end.status;
   if (!status) {
     return Failure(std::string(kLoaderName) + " gave no picture in time");
   }

@@ -17,14 +17,15 @@
 // Which of the sources that the user allowed the loader took.
 enum class DaemonImageSource {
   Desktop,   // the daemon's screenshot, the window's part of it
-  File,      // a picture from the user's folder, fitted inside the window
+  File,      // a picture from the user's folder, covering the window
   NoSource,  // no source allowed: the loader drew its colour bars, which are not ours to show
   Failed,    // the loader could not be run or gave nothing in time
+  Stopped,   // a stop signal came first: the hack is ending, and nothing need be said
 };
 
 struct DaemonImage {
   DaemonImageSource source = DaemonImageSource::NoSource;
-  Surface picture{0, 0};  // at the window's size; empty (black) for NoSource and Failed
+  Surface picture{0, 0};  // Desktop and File: at the window's size; else empty (black)
   std::string detail;     // Failed: why, for the one line on stderr
 };
 

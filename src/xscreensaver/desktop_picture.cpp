@@ -36,6 +36,7 @@ Surface CaptureDesktop(const TargetWindow& target, int stopDescriptor, XErrorTra
   switch (image.source) {
     case DaemonImageSource::Desktop:
     case DaemonImageSource::File:
+    case DaemonImageSource::Stopped:
       break;
     case DaemonImageSource::NoSource:
       Complain(

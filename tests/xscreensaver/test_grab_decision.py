@@ -8,6 +8,7 @@ import re
 import signal
 import struct
 import subprocess
+import tempfile
 import zlib
 
 import xhack
@@ -158,6 +159,67 @@ class TheDaemonsDecision(HackTestCase):
         self.assertEqual(wrong, [], "(case, loader allows, hack shows, black lines said)")
         self.assertTrue(any(r[1] for r in results) and not all(r[1] for r in results),
                         "the table must hold both decisions")
+
+
+class WhenTheLoaderFails(HackTestCase):
+    """A loader that fails, says nothing or hangs leaves the saver on black with one line that
+    says why, or, when a stop comes meanwhile, ends the hack by the signal with the loader."""
+
+    # (name, the fake loader's shell script, the line's end; None: the loader hangs)
+    CASES = [
+        ("exits with 3", "exit 3", "xscreensaver-getimage failed (status 3)"),
+        ("killed", "kill -9 $$", "xscreensaver-getimage failed (status 137)"),
+        ("draws nothing", "exit 0", "(Advanced: Grab Desktop Images, Choose Random Images)"),
+    ]
+
+    def fake_loader(self, script):
+        folder = tempfile.mkdtemp(dir=self.session.tmp)
+        path = os.path.join(folder, "xscreensaver-getimage")
+        with open(path, "w") as f:
+            f.write(f"#!/bin/sh\n{script}\n")
+        os.chmod(path, 0o755)
+        return folder
+
+    def start_over(self, window, script, name):
+        home = os.path.join(self.session.tmp, f"home-{name}")
+        os.makedirs(home)
+        with open(os.path.join(home, ".xscreensaver"), "wb") as f:
+            f.write(ON)
+        env = self.session.env(HOME=home, XSCREENSAVER_WINDOW=window.id)
+        env["PATH"] = self.fake_loader(script) + ":" + env["PATH"]
+        return self.session.start_hack("--root", "--background", "desktop", "--speed", "1",
+                                       name=name, env=env)
+
+    def test_black_and_the_reason(self):
+        session = self.session
+        session.start_xvfb("400x300x24")
+        session.tool("root-pattern")
+        window = session.window(0, 0, *WINDOW)
+        window.command("screenshot 400 300")
+        black_png = os.path.join(session.tmp, "black.png")
+        write_black_png(black_png, *WINDOW)
+        black = session.tool("digest", str(WINDOW[0]), str(WINDOW[1]), black_png).split()[0]
+        for number, (name, script, ending) in enumerate(self.CASES):
+            with self.subTest(loader=name):
+                hack = self.start_over(window, script, f"hack{number}")
+                wait_for("the hack's black start",
+                         lambda: session.shot(window.id, label="case")[0] == black, 20)
+                hack.popen.send_signal(signal.SIGTERM)
+                self.assertEqual(hack.wait_exit(5), -signal.SIGTERM, hack.stderr())
+                lines = hack.stderr().splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith(BLACK_LINE) and lines[0].endswith(ending),
+                                lines[0])
+
+    def test_a_stop_while_the_loader_hangs_ends_both(self):
+        self.session.start_xvfb("400x300x24")
+        window = self.session.window(0, 0, *WINDOW)
+        hack = self.start_over(window, "exec sleep 60", "hack")
+        loader = wait_for("the loader to run", lambda: xhack.children_of(hack.pid), 10)
+        hack.popen.send_signal(signal.SIGTERM)
+        self.assertEqual(hack.wait_exit(5), -signal.SIGTERM, hack.stderr())
+        self.assertEqual(hack.stderr(), "")
+        self.assertTrue(all(xhack.gone(pid) for pid in loader), loader)
 
 
 if __name__ == "__main__":
