@@ -144,7 +144,8 @@ def png_pixels(path):
     stride = 3 * width
     rows, previous = [], bytearray(stride)
     for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
         for i in range(stride):
             left = line[i - 3] if i >= 3 else 0
             up, corner = previous[i], previous[i - 3] if i >= 3 else 0
