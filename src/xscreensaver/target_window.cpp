@@ -167,7 +167,7 @@ std::optional<std::string> TargetWindow::Attach(const HackOptions& options) {
   }
   if (attributes.c_class == InputOnly) {
     return "window " + HexId(window_) +
-           " is an input-only window, which has no pixels to draw on; give an InputOutput window";
+           " cannot be drawn on: it is an input-only (InputOnly) window";
   }
   visual_ = attributes.visual;
   depth_ = attributes.depth;

@@ -90,24 +90,28 @@ def loader_reads_grab_on(session, home):
 
 
 class TheDaemonsDecision(HackTestCase):
-    def start_screen(self, depth=""):
-        """The patterned desktop, the daemon's window with its grab of it (of another depth when
-        given), and the digests of the two backgrounds the window may start with."""
+    def start_screen(self):
+        """The patterned desktop, and the digests of the two backgrounds a window over its corner
+        may start with."""
         session = self.session
         session.start_xvfb("400x300x24")
         session.tool("root-pattern")
         picture, _ = session.shot(region=(0, 0, *WINDOW), label="picture")
-        window = session.window(0, 0, *WINDOW)
-        # As the daemon names its desktop grab on its window.
-        window.command(f"screenshot 400 300 {depth}".strip())
         black_png = os.path.join(session.tmp, "black.png")
         write_black_png(black_png, *WINDOW)
         black = session.tool("digest", str(WINDOW[0]), str(WINDOW[1]), black_png).split()[0]
-        return window, picture, black
+        return picture, black
+
+    def daemon_window(self, depth=""):
+        """A new window as the daemon's, grey until a hack draws on it, with the daemon's grab of
+        the desktop named on it (of another depth when given)."""
+        window = self.session.window(0, 0, *WINDOW)
+        window.command(f"screenshot 400 300 {depth}".strip())
+        return window
 
     def start_shows(self, window, picture, black, home, name):
         """Runs the hack over the daemon's window until its start shows; gives which background
-        it shows and its stderr, once the hack has stopped as hacks stop."""
+        it shows and its stderr, once the hack and the window have ended."""
         session = self.session
         hack = session.start_hack("--root", "--background", "desktop", "--speed", "1",
                                   name=name,
@@ -118,6 +122,7 @@ class TheDaemonsDecision(HackTestCase):
                              session.shot(window.id, label=name)[0]), 20)
         hack.popen.send_signal(signal.SIGTERM)
         self.assertEqual(hack.wait_exit(5), -signal.SIGTERM, hack.stderr())
+        window.process.stop()
         return shown, hack.stderr()
 
     def test_a_grab_of_another_depth_is_refused_as_black(self):
@@ -126,7 +131,8 @@ class TheDaemonsDecision(HackTestCase):
             with self.subTest(depth=depth):
                 self.session.close(True)
                 self.session = xhack.Session(f"{self.id()}.{depth}", self.paths)
-                window, picture, black = self.start_screen(depth)
+                picture, black = self.start_screen()
+                window = self.daemon_window(depth)
                 home = os.path.join(self.session.tmp, "home")
                 os.makedirs(home)
                 with open(os.path.join(home, ".xscreensaver"), "wb") as f:
@@ -140,7 +146,7 @@ class TheDaemonsDecision(HackTestCase):
 
     def test_the_desktop_shows_exactly_when_the_loader_allows_it(self):
         session = self.session
-        window, picture, black = self.start_screen()
+        picture, black = self.start_screen()
         results = []
         for number, (name, text) in enumerate(CASES):
             home = os.path.join(session.tmp, f"home{number}")
@@ -149,7 +155,8 @@ class TheDaemonsDecision(HackTestCase):
                 with open(os.path.join(home, ".xscreensaver"), "wb") as f:
                     f.write(text)
             allowed = loader_reads_grab_on(session, home)
-            shown, err = self.start_shows(window, picture, black, home, f"case{number}")
+            shown, err = self.start_shows(self.daemon_window(), picture, black, home,
+                                          f"case{number}")
             said = err.count(BLACK_LINE)
             results.append((name, allowed, shown, said))
         print(f"{len(results)} cases; the loader allowed the desktop in "
@@ -194,13 +201,14 @@ class WhenTheLoaderFails(HackTestCase):
         session = self.session
         session.start_xvfb("400x300x24")
         session.tool("root-pattern")
-        window = session.window(0, 0, *WINDOW)
-        window.command("screenshot 400 300")
         black_png = os.path.join(session.tmp, "black.png")
         write_black_png(black_png, *WINDOW)
         black = session.tool("digest", str(WINDOW[0]), str(WINDOW[1]), black_png).split()[0]
         for number, (name, script, ending) in enumerate(self.CASES):
             with self.subTest(loader=name):
+                # A new window each time, grey until the hack draws: the last one's black stays.
+                window = session.window(0, 0, *WINDOW)
+                window.command("screenshot 400 300")
                 hack = self.start_over(window, script, f"hack{number}")
                 wait_for("the hack's black start",
                          lambda: session.shot(window.id, label="case")[0] == black, 20)
@@ -210,6 +218,7 @@ class WhenTheLoaderFails(HackTestCase):
                 self.assertEqual(len(lines), 1, lines)
                 self.assertTrue(lines[0].startswith(BLACK_LINE) and lines[0].endswith(ending),
                                 lines[0])
+                window.process.stop()
 
     def test_a_stop_while_the_loader_hangs_ends_both(self):
         self.session.start_xvfb("400x300x24")

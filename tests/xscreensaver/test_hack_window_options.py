@@ -198,8 +198,8 @@ class RefusesWithTheReason(HackTestCase):
                                         timeout=10)
                 self.assertEqual(
                     (result.returncode, result.stderr),
-                    (1, f"vintrella: window {window.id} is an input-only window, which has no "
-                        "pixels to draw on; give an InputOutput window\n"))
+                    (1, f"vintrella: window {window.id} cannot be drawn on: it is an input-only "
+                        "(InputOnly) window\n"))
 
     def test_the_colour_note_names_the_screens_depth_and_class(self):
         for depth, visual in ((16, "16-bit TrueColor"), (8, "8-bit PseudoColor")):
