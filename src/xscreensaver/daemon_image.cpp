@@ -5,7 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,7 +118,8 @@ class Child {
       pid_ = 0;
       return failed;
     }
-    pidfd_ = pidfd_open(pid_, 0);
+    // By its number: not every C library's header declares the call for C++.
+    pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
     return pidfd_ < 0 ? errno : 0;
   }
 
