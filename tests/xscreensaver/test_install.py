@@ -142,8 +142,10 @@ class Install(unittest.TestCase):
                               env={**os.environ, "MANWIDTH": "200", "LANG": "C.UTF-8"}).stdout
         description = run("dpkg-deb", "-f", self.deb, "Description")
         command_line = re.compile(r"\s*(/usr/libexec/xscreensaver/)?vintrella( --[a-z-]+)+\s*")
-        commands = sorted({line.strip() for text in (page, description)
-                           for line in text.splitlines() if command_line.fullmatch(line)})
+        # In the order a reader meets them: the uninstall's come after the first step.
+        commands = list(dict.fromkeys(line.strip() for text in (page, description)
+                                      for line in text.splitlines()
+                                      if command_line.fullmatch(line)))
         self.assertIn(f"/{HACK} --add-to-list", commands)
         home = tempfile.mkdtemp(prefix="vintrella-user-", dir=self.tmp.name)
         os.chmod(self.tmp.name, 0o755)
@@ -159,8 +161,11 @@ class Install(unittest.TestCase):
                      self.unpacked, str(NOBODY.pw_uid), str(NOBODY.pw_gid), home, command],
                     capture_output=True, text=True, timeout=60)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        with open(os.path.join(home, ".xscreensaver")) as f:
-            self.assertRegex(f.read(), r"(?m)^\s*vintrella --root\b")
+                listed = os.path.join(home, ".xscreensaver")
+                if command.endswith(("--add-to-list", "--remove-from-list")):
+                    with open(listed) as f:
+                        entries = re.findall(r"(?m)^\s*vintrella --root\b", f.read())
+                    self.assertEqual(len(entries), command.endswith("--add-to-list"), command)
 
     def test_lintian_finds_nothing(self):
         # Every tag lintian knows, down to the pedantic and the experimental ones.
