@@ -147,6 +147,7 @@ class Install(unittest.TestCase):
                                       for line in text.splitlines()
                                       if command_line.fullmatch(line)))
         self.assertIn(f"/{HACK} --add-to-list", commands)
+        self.assertIn(f"/{HACK} --remove-from-list", commands)
         home = tempfile.mkdtemp(prefix="vintrella-user-", dir=self.tmp.name)
         os.chmod(self.tmp.name, 0o755)
         os.chown(home, NOBODY.pw_uid, NOBODY.pw_gid)
