@@ -170,9 +170,13 @@ class Install(unittest.TestCase):
 
     def test_lintian_finds_nothing(self):
         # Every tag lintian knows, down to the pedantic and the experimental ones.
+        # Its scratch files go to a folder of this test's, which goes with it: lintian leaves
+        # some behind.
+        scratch = tempfile.mkdtemp(prefix="lintian-", dir=self.tmp.name)
         result = subprocess.run(["lintian", "--pedantic", "--display-info",
                                  "--display-experimental", "--tag-display-limit", "0", self.deb],
-                                capture_output=True, text=True, timeout=300)
+                                capture_output=True, text=True, timeout=300,
+                                env={**os.environ, "TMPDIR": scratch})
         tags = [line for line in result.stdout.splitlines() if re.match(r"^[EWIPXO]: ", line)]
         self.assertEqual(tags, [], result.stdout)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
