@@ -45,6 +45,15 @@ def files_under(root):
                   for d, _, names in os.walk(root) for f in names)
 
 
+def in_chroot():
+    """Whether this process's root is another than the machine's (init's)."""
+    try:
+        ours, machines = os.stat("/"), os.stat("/proc/1/root/")
+    except PermissionError:
+        return False
+    return (ours.st_dev, ours.st_ino) != (machines.st_dev, machines.st_ino)
+
+
 def run(*args, **kwargs):
     return subprocess.run(list(args), check=True, capture_output=True, text=True, timeout=120,
                           **kwargs).stdout
@@ -134,6 +143,9 @@ class Install(unittest.TestCase):
         # on PATH.
         if os.geteuid() != 0:
             self.skipTest("laying the package over /usr takes root")
+        if in_chroot():
+            self.skipTest("a chroot's root is no mount point, so no mount namespace can keep the "
+                          "package's files private to this test")
         if EMULATOR:
             self.skipTest("a user runs the package's program on its own machine; the native "
                           "build's package runs these")
