@@ -1,7 +1,6 @@
 #include "tick_scheduler.h"
 
 #include "random_source.h"
-#include "surface_canvas.h"
 
 std::int32_t DrawnCount = 0;
 
@@ -27,28 +26,15 @@ CrystalParams DrawCrystalParams(std::int32_t width, std::int32_t height, std::in
 }
 
 void DrawBackground(Surface& screen, const Surface& picture, bool blackBackground) {
-  if (blackBackground || picture.Width() < screen.Width() || picture.Height() < screen.Height()) {
-    screen.Fill(kBlackPixel);
-  }
-  if (!blackBackground) {
-    screen.CopyFrom(picture);
-  }
+  DrawBackground(screen, picture, blackBackground, screen.Bounds());
 }
 
-TickResult RunTick(Surface& screen, const Surface& picture, const TickSettings& settings,
-                   std::int32_t& drawnCount) {
-  TickResult result;
-  if (WipeDue(settings.count, drawnCount)) {
-    DrawBackground(screen, picture, settings.blackBackground);
-    drawnCount = 0;
-    result.wiped = true;
+void DrawBackground(Surface& screen, const Surface& picture, bool blackBackground,
+                    const PixelRect& rect) {
+  const PixelRect area = rect.Intersected(screen.Bounds());
+  const PixelRect pictured = blackBackground ? PixelRect{} : area.Intersected(picture.Bounds());
+  if (pictured != area) {
+    screen.Fill(area, kBlackPixel);
   }
-  ++drawnCount;
-  result.crystal =
-      DrawCrystalParams(screen.Width(), screen.Height(), settings.size, settings.sizeMinimum);
-  SurfaceCanvas canvas(screen);
-  DrawCrystal(canvas, result.crystal);
-  result.crystalRect = canvas.Changed();
-  result.changed = result.wiped ? screen.Bounds() : result.crystalRect;
-  return result;
+  screen.CopyFrom(picture, pictured);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "crystal.h"
 #include "settings_rules.h"
@@ -58,14 +59,13 @@ struct TickResult {
   CrystalParams crystal{};
   PixelRect crystalRect;  // the pixels the crystal drew on
   bool wiped = false;
-  PixelRect changed;  // what to show again: the whole screen after a wipe, else crystalRect
+  // What to show again: crystalRect, and after a wipe what the wipe restored (the rectangles drawn
+  // since the last one, or the whole screen). Valid until the screen's next tick.
+  std::span<const PixelRect> changed;
 };
 
 // The screen's background: black, or the picture drawn at (0, 0), black wherever it does not
-// reach.
+// reach; on the whole screen, or on rect alone.
 void DrawBackground(Surface& screen, const Surface& picture, bool blackBackground);
-
-// One whole tick on the screen: the wipe to the background if due, the count, the parameters and
-// the crystal. drawnCount is the count of crystals on the screen, updated here.
-TickResult RunTick(Surface& screen, const Surface& picture, const TickSettings& settings,
-                   std::int32_t& drawnCount);
+void DrawBackground(Surface& screen, const Surface& picture, bool blackBackground,
+                    const PixelRect& rect);

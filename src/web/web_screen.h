@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "crystal_screen.h"
@@ -35,6 +36,7 @@ class WebScreen {
   const std::uint8_t* Rgba() const { return rgba_.data(); }
 
  private:
+  void Show(std::span<const PixelRect> parts);
   void CopyOut(const PixelRect& rect);
 
   TickSettings settings_;

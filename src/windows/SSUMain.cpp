@@ -119,7 +119,9 @@ void TScreenSaverForm::TickTimerTimer() {
   probe.Done(TickProbe::Settings);
   const TickResult tick = screen_->Tick(settings);
   probe.Done(TickProbe::Drawing);
-  screenCopy_->CopyTo(Canvas().Handle(), tick.changed);
+  for (const PixelRect& changed : tick.changed) {
+    screenCopy_->CopyTo(Canvas().Handle(), changed);
+  }
   probe.Done(TickProbe::Present);
 #endif
 }

@@ -55,8 +55,10 @@ class WindowScreen final {
   void ShowAll() { Show(image_.Pixels().Bounds()); }
   void Show(const PixelRect& rect) { image_.Put(window_, gc_, rect); }
   void Show(std::span<const PixelRect> rects) { image_.PutParts(window_, gc_, rects); }
-  // One tick into the image, not shown yet; gives what it changed.
-  PixelRect Tick() { return kIdleTicks ? PixelRect{} : crystals_.Tick(settings_).changed; }
+  // One tick into the image, not shown yet; gives what it changed, valid until the next tick.
+  std::span<const PixelRect> Tick() {
+    return kIdleTicks ? std::span<const PixelRect>{} : crystals_.Tick(settings_).changed;
+  }
   bool Busy() const { return image_.Busy(); }
   bool TakeCompletion(const XEvent& event) { return image_.TakeCompletion(event); }
   int Width() { return image_.Pixels().Width(); }
@@ -171,7 +173,6 @@ std::optional<int> Hack::NewScreen(int width, int height) {
   // A new screen starts as the saver's start does: shown whole, its first crystal one interval
   // away.
   if (running_) {
-    screen_->ShowAll();
     screen_->ShowAll();
     ShowFrameRate();
     lastShown_ = Clock::now();
@@ -315,7 +316,8 @@ Clock::time_point Hack::NextFrame() const {
 void Hack::DrawFrame(Clock::time_point now) {
   changed_.clear();
   for (int drawn = 0; drawn < ticksPerFrame_ && nextTick_ <= now; ++drawn) {
-    changed_.push_back(screen_->Tick());
+    const std::span<const PixelRect> changed = screen_->Tick();
+    changed_.insert(changed_.end(), changed.begin(), changed.end());
     nextTick_ += interval_;
   }
   // Ticks that fell due while the hack was held up merge; none are made up later.

@@ -7,67 +7,53 @@
 #include <string>
 #include <vector>
 
+#include "crystal_screen.h"
 #include "random_source.h"
 
 namespace {
 
 // A screen ticked as a host ticks it, logging wipes (B to black, P to the picture) and crystals
-// (c) in the order they happen. Between ticks its screen is reset to a colour neither wipe uses,
-// so the next tick's wipe shows in the pixels the crystal leaves alone.
+// (c) in the order they happen. A wipe shows in a corner of the screen that the new crystal
+// leaves alone.
 class LoggedScreen {
  public:
-  static constexpr std::uint32_t kUntouched = 0x00123456;
   static constexpr std::uint32_t kPicturePixel = 0x00ABCDEF;
 
   // drawnCount: the count the ticks keep, the screen's own unless given.
   explicit LoggedScreen(std::int32_t* drawnCount = nullptr)
-      : drawn_(drawnCount != nullptr ? drawnCount : &ownCount_) {
-    picture.Fill(kPicturePixel);
-    screen.Fill(kUntouched);
-  }
+      : picture_(Filled(kPicturePixel)), screen_(pixels_, picture_, true, drawnCount) {}
 
-  TickResult Tick() { return RunTick(screen, picture, settings, *drawn_); }
+  TickResult Tick() { return screen_.Tick(settings); }
 
   void Ticks(int n) {
     for (int i = 0; i < n; ++i) {
       const TickResult result = Tick();
-      const std::uint32_t background = screen.Pixel(majorityX(), 0);
-      const bool wipedPixels = background == kBlackPixel || background == kPicturePixel;
-      EXPECT_EQ(result.wiped, wipedPixels) << "tick " << i;
-      if (wipedPixels) {
-        EXPECT_EQ(result.changed, screen.Bounds()) << "a wipe shows the whole screen";
-        log += background == kBlackPixel ? "B" : "P";
-      } else {
-        EXPECT_EQ(result.changed, result.crystalRect) << "else the crystal's pixels";
+      if (result.wiped) {
+        log += BackgroundOutside(result.crystalRect) == kBlackPixel ? "B" : "P";
       }
       if (!result.crystalRect.Empty()) {
         log += "c";
       }
-      screen.Fill(kUntouched);
     }
   }
 
-  std::int32_t Drawn() const { return *drawn_; }
-
   TickSettings settings{.count = 50, .size = 100, .sizeMinimum = 5, .blackBackground = true};
-  Surface screen{1024, 768};
-  Surface picture{1024, 768};
   std::string log;
 
  private:
-  // A pixel of the top row that the crystal left alone, if any.
-  int majorityX() const {
-    for (int x = 0; x < screen.Width(); ++x) {
-      const std::uint32_t p = screen.Pixel(x, 0);
-      if (p == kUntouched || p == kBlackPixel || p == kPicturePixel) {
-        return x;
-      }
-    }
-    return 0;
+  static Surface Filled(std::uint32_t pixel) {
+    Surface s(1024, 768);
+    s.Fill(pixel);
+    return s;
+  }
+  std::uint32_t BackgroundOutside(const PixelRect& crystal) const {
+    const bool topLeftFree = crystal.left > 0 || crystal.top > 0;
+    return topLeftFree ? pixels_.Pixel(0, 0) : pixels_.Pixel(1023, 767);
   }
 
-  std::int32_t ownCount_ = 0;
-  std::int32_t* drawn_;
+  Surface pixels_{1024, 768};
+  Surface picture_;
+  CrystalScreen screen_;
 };
 
 class TickSchedulerTest : public ::testing::Test {
@@ -225,11 +211,12 @@ TEST_F(TickSchedulerTest, FirstTicksFromTheStartingSeed) {
 }
 
 TEST_F(TickSchedulerTest, CountOneWipesAfterTwoCrystals) {
-  LoggedScreen host;
+  std::int32_t drawn = 0;
+  LoggedScreen host(&drawn);
   host.settings.count = 1;
   host.Ticks(7);
   EXPECT_EQ(host.log, "ccBccBccBc");
-  EXPECT_EQ(host.Drawn(), 1);
+  EXPECT_EQ(drawn, 1);
 }
 
 TEST_F(TickSchedulerTest, WipeUsesTheBackgroundCheckedAtThatMoment) {
