@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "geometry.h"
 #include "random_source.h"
 #include "surface_canvas.h"
 
@@ -23,7 +24,7 @@ std::uint32_t ArmColour(std::uint32_t r, std::uint32_t b) {
 // canvas sees the same calls as from the plain recursion. A template, so that the saver's own
 // canvas is called directly rather than through a virtual call a segment.
 template <class Canvas>
-void Grow(Canvas& canvas, const BranchParams& b, const ExtendedSinCos& direction) {
+void Grow(Canvas& canvas, const BranchParams& b, const Direction& direction) {
   const Offset end = DirectionOffset(direction, b.Length);
   canvas.MoveTo(b.X, b.Y);
   canvas.LineTo(b.X + end.dx, b.Y + end.dy);
@@ -36,7 +37,7 @@ void Grow(Canvas& canvas, const BranchParams& b, const ExtendedSinCos& direction
   sub.FirstStep = 1;
   sub.Colour = b.SubColour;
   const std::int32_t angles[2] = {b.Angle + b.Spread, b.Angle - b.Spread};
-  const ExtendedSinCos sides[2] = {DirectionOf(angles[0]), DirectionOf(angles[1])};
+  const Direction sides[2] = {DirectionAt(angles[0]), DirectionAt(angles[1])};
   const Offset spikes[2] = {DirectionOffset(sides[0], b.SpikeLength),
                             DirectionOffset(sides[1], b.SpikeLength)};
   for (std::int32_t s = b.FirstStep; s <= b.Steps - 1; ++s) {
@@ -78,7 +79,7 @@ void Grow(Canvas& canvas, const BranchParams& b, const ExtendedSinCos& direction
 template <class Canvas>
 void Branch(Canvas& canvas, const BranchParams& b) {
   canvas.SetPenColor(b.Colour);
-  Grow(canvas, b, DirectionOf(b.Angle));
+  Grow(canvas, b, DirectionAt(b.Angle));
 }
 
 template <class Canvas>

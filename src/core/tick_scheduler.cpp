@@ -1,5 +1,6 @@
 #include "tick_scheduler.h"
 
+#include "geometry.h"
 #include "random_source.h"
 
 std::int32_t DrawnCount = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "crystal.h"
+#include "geometry.h"
 #include "random_source.h"
 #include "sine_model.h"
 #include "surface.h"
