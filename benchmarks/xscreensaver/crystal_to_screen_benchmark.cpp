@@ -30,7 +30,8 @@ void BM_WorstCaseCrystalIntoSurface(benchmark::State& state) {
   Surface surface(kWidth, kHeight);
   for (auto _ : state) {
     SurfaceCanvas canvas(surface);
-    DrawCrystal(canvas, kWorstCase);
+    std::uint32_t seed = 0;
+    DrawCrystal(canvas, seed, kWorstCase);
     benchmark::DoNotOptimize(canvas.Changed());
   }
 }
@@ -73,7 +74,8 @@ void BM_WorstCaseCrystalToScreen(benchmark::State& state) {
     PixelRect changed;
     for (auto _ : state) {
       SurfaceCanvas canvas(image.Pixels());
-      DrawCrystal(canvas, kWorstCase);
+      std::uint32_t seed = 0;
+      DrawCrystal(canvas, seed, kWorstCase);
       changed = canvas.Changed();
       image.Put(window, gc, changed);
       // The server has taken the pixels and drawn them once it answers.

@@ -76,21 +76,22 @@ struct BranchParams {
 };
 
 // Draws a whole crystal centred at (X, Y): Arms arms, each with its own pale grey-blue colour, and
-// a half-length arm after each. Draws 2 random numbers per arm plus those of its branches.
-void DrawCrystal(CrystalCanvas& canvas, const CrystalParams& crystal);
-void DrawCrystal(CrystalCanvas& canvas, std::int32_t X, std::int32_t Y, std::int32_t Arms,
-                 std::int32_t BaseAngle, std::int32_t Spread, std::int32_t Length,
-                 std::int32_t Steps, std::int32_t FirstStep, std::int32_t Period,
-                 std::int32_t LengthBase, std::int32_t StepDivisor, std::int32_t SpikeLength,
-                 double LengthFactor, std::int32_t Jitter);
+// a half-length arm after each. Draws 2 random numbers per arm from seed, plus those of its
+// branches.
+void DrawCrystal(CrystalCanvas& canvas, std::uint32_t& seed, const CrystalParams& crystal);
+void DrawCrystal(CrystalCanvas& canvas, std::uint32_t& seed, std::int32_t X, std::int32_t Y,
+                 std::int32_t Arms, std::int32_t BaseAngle, std::int32_t Spread,
+                 std::int32_t Length, std::int32_t Steps, std::int32_t FirstStep,
+                 std::int32_t Period, std::int32_t LengthBase, std::int32_t StepDivisor,
+                 std::int32_t SpikeLength, double LengthFactor, std::int32_t Jitter);
 
 // Draws one branch and everything that grows from it, depth first: one random number per
 // subdivision point, drawn before that point's sub-branches. Period + 1, StepDivisor and
 // Round(s * LengthFactor + LengthBase) must not be 0 where a point sprouts full sub-branches; the
 // scheduler's ranges keep each of them at least 2.
-void DrawBranch(CrystalCanvas& canvas, const BranchParams& branch);
-void DrawBranch(CrystalCanvas& canvas, std::int32_t X, std::int32_t Y, std::int32_t Angle,
-                std::int32_t Spread, std::int32_t Length, std::int32_t Steps,
+void DrawBranch(CrystalCanvas& canvas, std::uint32_t& seed, const BranchParams& branch);
+void DrawBranch(CrystalCanvas& canvas, std::uint32_t& seed, std::int32_t X, std::int32_t Y,
+                std::int32_t Angle, std::int32_t Spread, std::int32_t Length, std::int32_t Steps,
                 std::int32_t FirstStep, std::int32_t Period, std::int32_t LengthBase,
                 std::int32_t StepDivisor, std::int32_t SpikeLength, double LengthFactor,
                 std::int32_t Jitter, std::uint32_t Colour, std::uint32_t SubColour);

@@ -2,12 +2,16 @@
 
 #include "surface_canvas.h"
 
+CrystalScreen::CrystalScreen(Surface& screen, const Surface& picture, bool blackBackground)
+    : CrystalScreen(screen, picture, blackBackground, {ownCount_, ownSeed_}) {}
+
 CrystalScreen::CrystalScreen(Surface& screen, const Surface& picture, bool blackBackground,
-                             std::int32_t* outsideCount)
+                             const CarriedState& carried)
     : screen_(screen),
       picture_(picture),
       blackShown_(blackBackground),
-      count_(outsideCount ? outsideCount : &ownCount_) {
+      count_(carried.drawnCount),
+      seed_(carried.randomSeed) {
   DrawBackground(screen, picture, blackBackground);
 }
 
@@ -15,16 +19,16 @@ TickResult CrystalScreen::Tick(const TickSettings& settings) {
   TickResult result;
   changed_.clear();
   bool wipedWhole = false;
-  if (WipeDue(settings.count, *count_)) {
+  if (WipeDue(settings.count, count_)) {
     wipedWhole = Wipe(settings.blackBackground);
-    *count_ = 0;
+    count_ = 0;
     result.wiped = true;
   }
-  ++*count_;
-  result.crystal =
-      DrawCrystalParams(screen_.Width(), screen_.Height(), settings.size, settings.sizeMinimum);
+  ++count_;
+  result.crystal = DrawCrystalParams(seed_, screen_.Width(), screen_.Height(), settings.size,
+                                     settings.sizeMinimum);
   SurfaceCanvas canvas(screen_);
-  DrawCrystal(canvas, result.crystal);
+  DrawCrystal(canvas, seed_, result.crystal);
   result.crystalRect = canvas.Changed();
   Remember(result.crystalRect);
   // After a whole-screen wipe, the screen's rectangle holds the crystal's.

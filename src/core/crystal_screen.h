@@ -10,15 +10,24 @@
 #include "surface.h"
 #include "tick_scheduler.h"
 
+// What a host keeps of the saver beyond one screen, when it keeps anything: the count of crystals
+// since the last wipe and the random seed (the Windows saver's DrawnCount and RandomSeed, which
+// last as long as its program).
+struct CarriedState {
+  std::int32_t& drawnCount;
+  std::uint32_t& randomSeed;
+};
+
 class CrystalScreen {
  public:
   // Borrows screen and picture, which the host keeps alive as long as this object, and draws the
   // background on the screen: black, or the picture. The picture is what a wipe puts back when
   // the settings are not black, of any size, drawn at (0, 0).
-  // outsideCount: a count of crystals the host keeps beyond one screen (the Windows saver's
-  // DrawnCount), or none for this screen's own, which starts at 0.
+  // The screen's count and seed are its own, both 0 at its start.
+  CrystalScreen(Surface& screen, const Surface& picture, bool blackBackground);
+  // The host's count and seed, which the screen goes on from and leaves where its ticks took them.
   CrystalScreen(Surface& screen, const Surface& picture, bool blackBackground,
-                std::int32_t* outsideCount = nullptr);
+                const CarriedState& carried);
   CrystalScreen(const CrystalScreen&) = delete;
   CrystalScreen& operator=(const CrystalScreen&) = delete;
 
@@ -41,5 +50,7 @@ class CrystalScreen {
   bool wipeWhole_ = false;
   std::vector<PixelRect> changed_;  // what the last tick changed
   std::int32_t ownCount_ = 0;
-  std::int32_t* count_;
+  std::uint32_t ownSeed_ = 0;
+  std::int32_t& count_;
+  std::uint32_t& seed_;
 };

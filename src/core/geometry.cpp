@@ -100,10 +100,6 @@ namespace {
           static_cast<std::int32_t>(RoundedProductExactly(direction.Cosine(), length))};
 }
 
-[[gnu::noinline]] Offset DirectionOffsetExactly(std::int32_t degrees, std::int32_t length) {
-  return DirectionOffsetExactly(DirectionOf(degrees), length);
-}
-
 // Both quick products first, with no call in between, so that the usual case needs no stack.
 template <class Exactly>
 Offset QuickOffset(std::int64_t sineQuick, std::int64_t cosineQuick, std::int32_t length,
@@ -119,9 +115,8 @@ Offset QuickOffset(std::int64_t sineQuick, std::int64_t cosineQuick, std::int32_
 }
 }  // namespace
 
-[[gnu::noinline]] Offset DirectionOffset(const Direction& direction, std::int32_t length) {
-  return QuickOffset(direction.sineQuick, direction.cosineQuick, length,
-                     [&] { return DirectionOffsetExactly(direction.degrees, length); });
+Offset DirectionOffsetExactly(std::int32_t degrees, std::int32_t length) {
+  return DirectionOffsetExactly(DirectionOf(degrees), length);
 }
 
 Offset DirectionOffset(const ExtendedSinCos& direction, std::int32_t length) {

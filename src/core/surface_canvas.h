@@ -37,4 +37,4 @@ class SurfaceCanvas final : public CrystalCanvas {
 };
 
 // DrawCrystal straight onto a surface canvas: the same calls, none of them virtual.
-void DrawCrystal(SurfaceCanvas& canvas, const CrystalParams& crystal);
+void DrawCrystal(SurfaceCanvas& canvas, std::uint32_t& seed, const CrystalParams& crystal);

@@ -10,10 +10,6 @@
 #include "settings_rules.h"
 #include "surface.h"
 
-// The Windows saver's crystals drawn since the last wipe: 0 at program start, carried across runs
-// of the saver in one process. Other hosts keep a count per screen.
-extern std::int32_t DrawnCount;
-
 // Milliseconds between ticks for a speed of 1 .. 25 (961 .. 1), as the saver's timer is set.
 constexpr std::int32_t TickInterval(std::int32_t speed) {
   return 1001 - 40 * speed;
@@ -39,11 +35,11 @@ constexpr std::int32_t SpikeLengthFor(std::int32_t length) {
   return length < 20 ? 1 : length < 50 ? 3 : 5;
 }
 
-// Draws a crystal's parameters from RandomInt, twelve calls in a fixed order: X, Y, Length, Arms,
-// BaseAngle, Spread, Steps, FirstStep, Period, LengthBase, StepDivisor, LengthFactor.
-// size and minimum are the size setting and the least value it allows.
-CrystalParams DrawCrystalParams(std::int32_t width, std::int32_t height, std::int32_t size,
-                                std::int32_t minimum);
+// Draws a crystal's parameters from RandomInt on seed, twelve calls in a fixed order: X, Y, Length,
+// Arms, BaseAngle, Spread, Steps, FirstStep, Period, LengthBase, StepDivisor, LengthFactor. size
+// and minimum are the size setting and the least value it allows.
+CrystalParams DrawCrystalParams(std::uint32_t& seed, std::int32_t width, std::int32_t height,
+                                std::int32_t size, std::int32_t minimum);
 
 // The settings as they are at the moment of a tick; a host may change them between ticks.
 struct TickSettings {

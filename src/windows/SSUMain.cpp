@@ -9,6 +9,8 @@
 TScreenSaverForm* ScreenSaverForm = nullptr;
 std::optional<forms::TBitmap> ScreenBitmap;
 POINT StartCursorPos{};
+std::int32_t DrawnCount = 0;
+std::uint32_t RandomSeed = 0;
 
 forms::FormDescription TScreenSaverForm::Description() {
   using F = TScreenSaverForm;
@@ -55,11 +57,12 @@ void TScreenSaverForm::PaintTimerTimer() {
   Show();
   // Its black background is painted now, so that nothing pending erases what is shown next.
   UpdateWindow(Handle());
-  // The copy of what the window shows: black, or the still picture of the desktop. Its count is
-  // the program's, carried over from the last run.
+  // The copy of what the window shows: black, or the still picture of the desktop. Its count
+  // and its random seed are the program's, carried over from the last run.
   screenCopy_.emplace(ClientWidth(), ClientHeight());
   screen_.emplace(screenCopy_->Pixels(), screenPicture_->Pixels(),
-                  !ConfigForm->CurScrRadioButton.Checked(), &DrawnCount);
+                  !ConfigForm->CurScrRadioButton.Checked(),
+                  CarriedState{.drawnCount = DrawnCount, .randomSeed = RandomSeed});
   screenCopy_->CopyTo(Canvas().Handle());
   GetCursorPos(&StartCursorPos);
   TickTimer.SetInterval(static_cast<unsigned>(TickInterval(ConfigForm->SpeedTrackBar.Position())));

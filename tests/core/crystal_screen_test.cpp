@@ -41,7 +41,6 @@ int CountPixels(const Surface& surface, std::uint32_t pixel) {
 class CrystalScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RandomSeed = 0;
     picture.Fill(kPicturePixel);
     pixels.Fill(kDirty);
   }
@@ -73,26 +72,43 @@ TEST_F(CrystalScreenTest, StartDrawsTheBackgroundOnTheHostsPixels) {
   }
 }
 
-// A screen holds count + 1 crystals: with count 50 the first wipe is at tick 52.
-TEST_F(CrystalScreenTest, TwoScreensDoNotShareACount) {
+// A screen holds count + 1 crystals: with count 50 the first wipe is at tick 52. Each screen
+// draws from its own seed, so both begin with the same crystal.
+TEST_F(CrystalScreenTest, TwoScreensDoNotShareACountOrASeed) {
   Surface otherPixels(64, 48);
   CrystalScreen first(pixels, picture, true);
   CrystalScreen second(otherPixels, picture, true);
-  EXPECT_EQ(WipesIn(first, 30), std::vector<int>{});
-  EXPECT_EQ(WipesIn(second, 60), std::vector<int>{52});
+  const CrystalParams firstCrystal = first.Tick(kSmall).crystal;
+  EXPECT_EQ(WipesIn(first, 29), std::vector<int>{});
+  EXPECT_EQ(second.Tick(kSmall).crystal, firstCrystal);
+  EXPECT_EQ(WipesIn(second, 59), std::vector<int>{51});
   EXPECT_EQ(WipesIn(first, 30), std::vector<int>{22});
 }
 
-// The Windows saver keeps one count for the whole program: its next run's screen goes on from it.
-TEST_F(CrystalScreenTest, OutsideCountCarriesOverToTheNextScreen) {
+// The Windows saver keeps one count and one seed for the whole program: its next run's screen
+// goes on from them, as one screen would have.
+TEST_F(CrystalScreenTest, CarriedCountAndSeedGoOnIntoTheNextScreen) {
   std::int32_t carried = 0;
+  std::uint32_t seed = 0;
   {
-    CrystalScreen first(pixels, picture, true, &carried);
+    CrystalScreen first(pixels, picture, true, {carried, seed});
     EXPECT_EQ(WipesIn(first, 30), std::vector<int>{});
   }
   EXPECT_EQ(carried, 30);
-  CrystalScreen second(pixels, picture, true, &carried);
-  EXPECT_EQ(WipesIn(second, 30), std::vector<int>{22});
+  Surface onePixels(64, 48);
+  CrystalScreen one(onePixels, picture, true);
+  ASSERT_EQ(WipesIn(one, 30), std::vector<int>{});
+  CrystalScreen second(pixels, picture, true, {carried, seed});
+  std::vector<int> wipes;
+  for (int tick = 1; tick <= 30; ++tick) {
+    const TickResult got = second.Tick(kSmall);
+    const TickResult want = one.Tick(kSmall);
+    EXPECT_EQ(got.crystal, want.crystal) << "tick " << tick;
+    if (got.wiped) {
+      wipes.push_back(tick);
+    }
+  }
+  EXPECT_EQ(wipes, std::vector<int>{22});
   EXPECT_EQ(carried, 9);
 }
 
@@ -125,8 +141,9 @@ class WholeWipeScreen {
     }
     ++drawn_;
     SurfaceCanvas canvas(pixels_);
-    DrawCrystal(canvas, DrawCrystalParams(pixels_.Width(), pixels_.Height(), settings.size,
-                                          settings.sizeMinimum));
+    DrawCrystal(canvas, seed_,
+                DrawCrystalParams(seed_, pixels_.Width(), pixels_.Height(), settings.size,
+                                  settings.sizeMinimum));
     return wipe;
   }
   const Surface& Pixels() const { return pixels_; }
@@ -144,6 +161,7 @@ class WholeWipeScreen {
   Surface pixels_;
   const Surface& picture_;
   std::int32_t drawn_ = 0;
+  std::uint32_t seed_ = 0;
 };
 
 struct WipeCase {
@@ -184,12 +202,8 @@ TEST_P(CrystalScreenWipeTest, MatchesWholeWipesAndReportsAllItChanged) {
     if (c.lowerCountAt != 0 && tick >= c.lowerCountAt) {
       settings.count = 2;
     }
-    const std::uint32_t seed = RandomSeed;
     const TickResult got = screen.Tick(settings);
-    const std::uint32_t seedAfter = RandomSeed;
-    RandomSeed = seed;
     const bool wiped = expected.Tick(settings);
-    ASSERT_EQ(RandomSeed, seedAfter);
     EXPECT_EQ(got.wiped, wiped);
     ASSERT_TRUE(pixels.SamePixels(expected.Pixels()));
     std::int64_t area = 0;

@@ -91,7 +91,8 @@ TEST(DirectionOfTest, NoCrystalReachesAnAngleOutsideTheTable) {
             c.Spread = spread;
             c.StepDivisor = stepDivisor;
             c.Period = period;
-            DrawCrystal(canvas, c);
+            std::uint32_t seed = 0;
+            DrawCrystal(canvas, seed, c);
           }
         }
       }

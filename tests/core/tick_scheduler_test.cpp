@@ -19,9 +19,13 @@ class LoggedScreen {
  public:
   static constexpr std::uint32_t kPicturePixel = 0x00ABCDEF;
 
-  // drawnCount: the count the ticks keep, the screen's own unless given.
-  explicit LoggedScreen(std::int32_t* drawnCount = nullptr)
-      : picture_(Filled(kPicturePixel)), screen_(pixels_, picture_, true, drawnCount) {}
+  // The count and the seed the ticks keep, the screen's own unless given.
+  explicit LoggedScreen(std::int32_t* drawnCount = nullptr, std::uint32_t* seed = nullptr)
+      : picture_(Filled(kPicturePixel)),
+        screen_(
+            pixels_, picture_, true,
+            {drawnCount != nullptr ? *drawnCount : ownCount_, seed != nullptr ? *seed : ownSeed_}) {
+  }
 
   TickResult Tick() { return screen_.Tick(settings); }
 
@@ -51,6 +55,8 @@ class LoggedScreen {
     return topLeftFree ? pixels_.Pixel(0, 0) : pixels_.Pixel(1023, 767);
   }
 
+  std::int32_t ownCount_ = 0;
+  std::uint32_t ownSeed_ = 0;
   Surface pixels_{1024, 768};
   Surface picture_;
   CrystalScreen screen_;
@@ -58,7 +64,7 @@ class LoggedScreen {
 
 class TickSchedulerTest : public ::testing::Test {
  protected:
-  void SetUp() override { RandomSeed = 0; }
+  std::uint32_t seed = 0;
 };
 
 TEST(TickIntervalTest, SpeedMapsToMilliseconds) {
@@ -110,7 +116,7 @@ TEST_P(ParamRangeTest, EveryParameterCoversItsRange) {
   const RangeCase& rc = GetParam();
   Span x, y, length, arms, base, spread, steps, first, period, lengthBase, stepDivisor, factorDen;
   for (int i = 0; i < 40000; ++i) {
-    const CrystalParams c = DrawCrystalParams(640, 480, rc.size, 5);
+    const CrystalParams c = DrawCrystalParams(seed, 640, 480, rc.size, 5);
     x.Add(c.X);
     y.Add(c.Y);
     length.Add(c.Length);
@@ -202,11 +208,11 @@ TEST_F(TickSchedulerTest, FirstTicksFromTheStartingSeed) {
         .Jitter = 2},
        1489596234u},
   };
-  LoggedScreen host;
+  LoggedScreen host(nullptr, &seed);
   for (int tick = 0; tick < 3; ++tick) {
     const CrystalParams got = host.Tick().crystal;
     EXPECT_EQ(got, expected[tick].params) << "tick " << tick + 1;
-    EXPECT_EQ(RandomSeed, expected[tick].seedAfter) << "tick " << tick + 1;
+    EXPECT_EQ(seed, expected[tick].seedAfter) << "tick " << tick + 1;
   }
 }
 

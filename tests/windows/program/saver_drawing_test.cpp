@@ -74,7 +74,7 @@ TEST_P(SaverSpikeTest, LengthOneCoversOnlyItsStartPixel) {
   branch.Length = 1;
   branch.Colour = kColour;
   branch.SubColour = kColour;
-  DrawBranch(canvas, branch);
+  DrawBranch(canvas, RandomSeed, branch);
   EXPECT_EQ(canvas.Changed(), (PixelRect{kX, kY, kX + 1, kY + 1}));
   ScreenSaverForm->Repaint();
 
@@ -318,10 +318,10 @@ TEST_P(SaverGdiTest, EveryTickShowsWhatGdiDrawsSegmentBySegment) {
     }
     RandomSeed = seed;
     const CrystalParams crystal =
-        DrawCrystalParams(width, height, c.Size, ConfigForm->SizeSpinEdit.MinValue());
+        DrawCrystalParams(RandomSeed, width, height, c.Size, ConfigForm->SizeSpinEdit.MinValue());
     {
       GdiCrystalCanvas gdi(reference.DC());
-      DrawCrystal(gdi, crystal);
+      DrawCrystal(gdi, RandomSeed, crystal);
     }
     ASSERT_EQ(seedAfter, RandomSeed) << "the replay drew other random numbers";
 

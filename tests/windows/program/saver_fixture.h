@@ -7,7 +7,6 @@
 #include "SSUCfg.h"
 #include "SSUMain.h"
 #include "program_test_support.h"
-#include "random_source.h"
 #include "tick_scheduler.h"
 
 namespace program_test {
