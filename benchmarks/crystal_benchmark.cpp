@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "crystal.h"
+#include "largest_crystal.h"
 #include "surface.h"
 #include "surface_canvas.h"
 

@@ -21,6 +21,7 @@
 #include "SSUMain.h"
 #include "crystal.h"
 #include "gdi_crystal_canvas.h"
+#include "largest_crystal.h"
 #include "surface_canvas.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "crystal.h"
 #include "crystal_screen.h"
+#include "largest_crystal.h"
 #include "settings_rules.h"
 #include "surface_canvas.h"
 #include "x_error_trap.h"

@@ -36,24 +36,6 @@ struct CrystalParams {
   friend bool operator==(const CrystalParams&, const CrystalParams&) = default;
 };
 
-// The largest crystal the tick's ranges allow, at (0, 0): 9 arms of Length 258 with 21 steps,
-// sprouting from the first point, full sub-branches at every third and half the steps for them;
-// 20 178 segments. For tests and benchmarks, which place it where they need it.
-inline constexpr CrystalParams kLargestCrystal{.X = 0,
-                                               .Y = 0,
-                                               .Arms = 9,
-                                               .BaseAngle = 45,
-                                               .Spread = 40,
-                                               .Length = 258,
-                                               .Steps = 21,
-                                               .FirstStep = 1,
-                                               .Period = 2,
-                                               .LengthBase = 2,
-                                               .StepDivisor = 2,
-                                               .SpikeLength = 5,
-                                               .LengthFactor = 5.0 / 14,
-                                               .Jitter = 2};
-
 // The parameters of one branch: where it starts, where it points (whole degrees, 0 = down,
 // 90 = right), how it divides and sprouts, and its colours (0x00BBGGRR).
 struct BranchParams {

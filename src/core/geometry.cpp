@@ -100,28 +100,21 @@ namespace {
           static_cast<std::int32_t>(RoundedProductExactly(direction.Cosine(), length))};
 }
 
-// Both quick products first, with no call in between, so that the usual case needs no stack.
-template <class Exactly>
-Offset QuickOffset(std::int64_t sineQuick, std::int64_t cosineQuick, std::int32_t length,
-                   Exactly exactly) {
-  std::int64_t dx = 0;
-  std::int64_t dy = 0;
-  const bool quickX = QuickRoundedProduct(sineQuick, length, dx);
-  const bool quickY = QuickRoundedProduct(cosineQuick, length, dy);
-  if (quickX & quickY) {
-    return {static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy)};
-  }
-  return exactly();
+[[gnu::noinline]] Offset DirectionOffsetExactly(std::int32_t degrees, std::int32_t length) {
+  return DirectionOffsetExactly(DirectionOf(degrees), length);
 }
 }  // namespace
 
-Offset DirectionOffsetExactly(std::int32_t degrees, std::int32_t length) {
-  return DirectionOffsetExactly(DirectionOf(degrees), length);
-}
-
-Offset DirectionOffset(const ExtendedSinCos& direction, std::int32_t length) {
-  return QuickOffset(direction.SineQuick(), direction.CosineQuick(), length,
-                     [&] { return DirectionOffsetExactly(direction, length); });
+[[gnu::noinline]] Offset DirectionOffset(const Direction& direction, std::int32_t length) {
+  // Both quick products first, with no call in between, so that the usual case needs no stack.
+  std::int64_t dx = 0;
+  std::int64_t dy = 0;
+  const bool quickX = QuickRoundedProduct(direction.sineQuick, length, dx);
+  const bool quickY = QuickRoundedProduct(direction.cosineQuick, length, dy);
+  if (quickX & quickY) {
+    return {static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy)};
+  }
+  return DirectionOffsetExactly(direction.degrees, length);
 }
 
 Offset DirectionOffset(std::int32_t degrees, std::int32_t length) {

@@ -39,22 +39,8 @@ struct Offset {
   friend bool operator==(const Offset&, const Offset&) = default;
 };
 Offset DirectionOffset(std::int32_t degrees, std::int32_t length);
-// The same for a direction whose sine and cosine are known.
-Offset DirectionOffset(const ExtendedSinCos& direction, std::int32_t length);
-// The offset where the quick factors do not decide it.
-Offset DirectionOffsetExactly(std::int32_t degrees, std::int32_t length);
-// The same for a direction already looked up: inline, as the renderer computes one for nearly
-// every segment, and both quick products first, with no call in between.
-inline Offset DirectionOffset(const Direction& direction, std::int32_t length) {
-  std::int64_t dx = 0;
-  std::int64_t dy = 0;
-  const bool quickX = QuickRoundedProduct(direction.sineQuick, length, dx);
-  const bool quickY = QuickRoundedProduct(direction.cosineQuick, length, dy);
-  if (quickX & quickY) [[likely]] {
-    return {static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy)};
-  }
-  return DirectionOffsetExactly(direction.degrees, length);
-}
+// The same for a direction already looked up.
+Offset DirectionOffset(const Direction& direction, std::int32_t length);
 
 // Round(index * factor + base) in extended precision, the divisor of a sub-branch's length.
 std::int64_t RoundScaled(std::int32_t index, double factor, std::int32_t base);

@@ -2,7 +2,6 @@
 
 #include "SSUCfg.h"
 #include "SaverInput.h"
-#include "TickProbe.h"
 #include "dismissal.h"
 #include "tick_scheduler.h"
 
@@ -98,7 +97,6 @@ void TScreenSaverForm::FormHide() {
   SetWindowState(forms::wsNormal);
   forms::Application.OnMessage = nullptr;
   TickTimer.SetEnabled(false);
-  TickProbe::Report();
   ShowCursor(TRUE);
   ScreenBitmap.reset();
   screen_.reset();
@@ -106,27 +104,20 @@ void TScreenSaverForm::FormHide() {
   screenPicture_.reset();
 }
 
-void TScreenSaverForm::TickTimerTimer() {
-#ifdef VINTRELLA_EMPTY_TICKS
-  // The benchmark's floor build: what remains is the cost of the timer and the window.
-#else
-  if (!screen_) {
-    return;  // not running: there is no screen to draw on
-  }
-  TickProbe probe;
-  // The dialog's settings as they are now.
+// The dialog's settings as they are now.
+TickSettings TScreenSaverForm::LiveTickSettings() const {
   const TickSettings settings{.count = ConfigForm->VintrellaSpinEdit.Value(),
                               .size = ConfigForm->SizeSpinEdit.Value(),
                               .sizeMinimum = ConfigForm->SizeSpinEdit.MinValue(),
                               .blackBackground = ConfigForm->BlackScrRadioButton.Checked()};
-  probe.Done(TickProbe::Settings);
-  const TickResult tick = screen_->Tick(settings);
-  probe.Done(TickProbe::Drawing);
+  return settings;
+}
+
+// The window gets what the tick changed from the copy, and nothing else.
+void TScreenSaverForm::ShowTick(const TickResult& tick) {
   for (const PixelRect& changed : tick.changed) {
     screenCopy_->CopyTo(Canvas().Handle(), changed);
   }
-  probe.Done(TickProbe::Present);
-#endif
 }
 
 // Another window uncovered part of the saver: that part shows the copy again, crystals and all.

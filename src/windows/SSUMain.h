@@ -36,6 +36,9 @@ class TScreenSaverForm : public forms::TForm {
   static forms::FormDescription Description();
 
  private:
+  TickSettings LiveTickSettings() const;
+  void ShowTick(const TickResult& tick);
+
   std::optional<forms::TDibSection> screenCopy_;
   std::optional<forms::TDibSection> screenPicture_;
   // The saver's screen over the two, while it runs.

@@ -15,6 +15,7 @@
 #include "desktop_picture.h"
 #include "dismissal.h"
 #include "frame_rate.h"
+#include "hack_tick.h"
 #include "stop_signals.h"
 #include "surface.h"
 #include "target_window.h"
@@ -29,13 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 // How long the clean-up after a stop signal may take before the signal ends the hack anyway.
 constexpr std::chrono::milliseconds kCleanUpLimit{500};
-
-#ifdef VINTRELLA_IDLE_TICKS
-// The benchmark's floor build: the same wake-ups on the same clock, with nothing drawn or shown.
-constexpr bool kIdleTicks = true;
-#else
-constexpr bool kIdleTicks = false;
-#endif
 
 // The saver's screen on one window at one size: the image it draws into, over the picture a wipe
 // puts back, with the settings of the command line.
@@ -56,9 +50,7 @@ class WindowScreen final {
   void Show(const PixelRect& rect) { image_.Put(window_, gc_, rect); }
   void Show(std::span<const PixelRect> rects) { image_.PutParts(window_, gc_, rects); }
   // One tick into the image, not shown yet; gives what it changed, valid until the next tick.
-  std::span<const PixelRect> Tick() {
-    return kIdleTicks ? std::span<const PixelRect>{} : crystals_.Tick(settings_).changed;
-  }
+  std::span<const PixelRect> Tick() { return TickScreen(crystals_, settings_); }
   bool Busy() const { return image_.Busy(); }
   bool TakeCompletion(const XEvent& event) { return image_.TakeCompletion(event); }
   int Width() { return image_.Pixels().Width(); }

@@ -1,4 +1,5 @@
 #include "crystal.h"
+#include "largest_crystal.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "crystal.h"
+#include "largest_crystal.h"
 #include "random_source.h"
 
 namespace {

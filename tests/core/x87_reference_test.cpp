@@ -13,6 +13,7 @@
 
 #include "crystal.h"
 #include "geometry.h"
+#include "largest_crystal.h"
 #include "random_source.h"
 #include "sine_model.h"
 #include "surface.h"
@@ -98,7 +99,7 @@ TEST_F(X87ReferenceTest, EveryTabledAngleTimesEveryLength) {
       const Offset expected{
           static_cast<std::int32_t>(X87RoundedProduct(direction.Sine(), length)),
           static_cast<std::int32_t>(X87RoundedProduct(direction.Cosine(), length))};
-      ASSERT_EQ(DirectionOffset(direction, length), expected) << d << " deg, " << length;
+      ASSERT_EQ(DirectionOffset(DirectionAt(d), length), expected) << d << " deg, " << length;
       ASSERT_EQ(DirectionOffset(d, length), expected) << d << " deg, " << length;
       ASSERT_EQ(RoundHalfEven(direction.Sine() * length), expected.dx) << d << " deg, " << length;
       ASSERT_EQ(RoundHalfEven(direction.Cosine() * length), expected.dy) << d << " deg, " << length;
