@@ -1,4 +1,4 @@
-// The largest crystal the scheduler can draw: its geometry alone, with no drawing behind it;
+// The largest crystal a tick can draw: its geometry alone, with no drawing behind it;
 // geometry plus raster, drawn into a surface of a full screen; and beside it its floor, the same
 // lines with their ends worked out beforehand, drawn into the same surface.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-// The largest crystal the scheduler can draw, from the core to the screen: drawn into the hack's
+// The largest crystal a tick can draw, from the core to the screen: drawn into the hack's
 // image, its rectangle put on a 1920 x 1080 window and the server's work waited for. Needs an X
 // display; benchmarks/xscreensaver/run runs it on private Xvfb servers with and without MIT-SHM.
 #include <X11/Xlib.h>

@@ -56,7 +56,7 @@ void Grow(Canvas& canvas, std::uint32_t& seed, const BranchParams& b, const Dire
     const bool full = Mod(s, b.Period + 1) == 0;
     if (full) {
       const std::int64_t divisor = RoundScaled(s, b.LengthFactor, b.LengthBase);
-      // At least 2 with the scheduler's ranges: factor > 0 and base >= 2.
+      // At least 2 with the tick's ranges: factor > 0 and base >= 2.
       assert(divisor != 0);
       assert(b.StepDivisor != 0);
       sub.Length = static_cast<std::int32_t>(std::int64_t{b.Length} / divisor);

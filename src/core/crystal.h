@@ -70,7 +70,7 @@ void DrawCrystal(CrystalCanvas& canvas, std::uint32_t& seed, std::int32_t X, std
 // Draws one branch and everything that grows from it, depth first: one random number per
 // subdivision point, drawn before that point's sub-branches. Period + 1, StepDivisor and
 // Round(s * LengthFactor + LengthBase) must not be 0 where a point sprouts full sub-branches; the
-// scheduler's ranges keep each of them at least 2.
+// tick's ranges keep each of them at least 2.
 void DrawBranch(CrystalCanvas& canvas, std::uint32_t& seed, const BranchParams& branch);
 void DrawBranch(CrystalCanvas& canvas, std::uint32_t& seed, std::int32_t X, std::int32_t Y,
                 std::int32_t Angle, std::int32_t Spread, std::int32_t Length, std::int32_t Steps,

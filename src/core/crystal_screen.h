@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "surface.h"
-#include "tick_scheduler.h"
+#include "tick_rules.h"
 
 // What a host keeps of the saver beyond one screen, when it keeps anything: the count of crystals
 // since the last wipe and the random seed (the Windows saver's DrawnCount and RandomSeed, which

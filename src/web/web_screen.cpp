@@ -7,7 +7,7 @@
 #include "dismissal.h"
 #include "int_text.h"
 #include "settings_rules.h"
-#include "tick_scheduler.h"
+#include "tick_rules.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "crystal_screen.h"
 #include "dismissal.h"
 #include "surface.h"
-#include "tick_scheduler.h"
+#include "tick_rules.h"
 
 // The largest canvas a screen is made for, in pixels (an 8K display is 33 million): its three
 // copies of the screen then stay well inside the 2 GB that the module may grow to.

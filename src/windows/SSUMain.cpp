@@ -3,7 +3,7 @@
 #include "SSUCfg.h"
 #include "SaverInput.h"
 #include "dismissal.h"
-#include "tick_scheduler.h"
+#include "tick_rules.h"
 
 TScreenSaverForm* ScreenSaverForm = nullptr;
 std::optional<forms::TBitmap> ScreenBitmap;

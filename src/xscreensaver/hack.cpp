@@ -19,7 +19,7 @@
 #include "stop_signals.h"
 #include "surface.h"
 #include "target_window.h"
-#include "tick_scheduler.h"
+#include "tick_rules.h"
 #include "x_error_trap.h"
 #include "x_image.h"
 #include "x_resource.h"

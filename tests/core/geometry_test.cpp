@@ -73,7 +73,7 @@ TEST(DirectionOfTest, NoCrystalReachesAnAngleOutsideTheTable) {
   // and minus Spread; a sprouting sub-branch has Steps divided by StepDivisor. From the largest
   // Steps, 21, a crystal sprouts at most four levels deep (21, 10, 5, 2), so its angles stay within
   // 4 * Spread of its arms' angles. The arms lie between 360 / Arms + BaseAngle and
-  // 360 + BaseAngle + 180 / Arms. The scheduler's extremes of every parameter that moves an angle
+  // 360 + BaseAngle + 180 / Arms. The tick's extremes of every parameter that moves an angle
   // or the depth, drawn by the renderer itself: a lookup outside the table would stop this test.
   class NullCanvas : public CrystalCanvas {
    public:

@@ -18,7 +18,7 @@
 #include "settings_rules.h"
 #include "surface.h"
 #include "surface_canvas.h"
-#include "tick_scheduler.h"
+#include "tick_rules.h"
 
 namespace {
 

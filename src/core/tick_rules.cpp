@@ -1,4 +1,4 @@
-#include "tick_scheduler.h"
+#include "tick_rules.h"
 
 #include "geometry.h"
 #include "random_source.h"

@@ -1,6 +1,7 @@
-// What one tick of the saver does: wipe the screen once it holds more crystals than the count
-// setting, then draw one crystal at a random place with random proportions. Plain values in and
-// out: the host owns the pixels, the settings and the clock.
+// The rules of the saver's tick: its interval, when a screen is wiped (once it holds more
+// crystals than the count setting) and to what, and how a crystal's place and proportions are
+// drawn. Plain values in and out: the host owns the pixels, the settings and the clock, and
+// CrystalScreen runs the tick by these rules.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tick_scheduler.h"
+#include "tick_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ class LoggedScreen {
   CrystalScreen screen_;
 };
 
-class TickSchedulerTest : public ::testing::Test {
+class TickRulesTest : public ::testing::Test {
  protected:
   std::uint32_t seed = 0;
 };
@@ -109,7 +109,7 @@ struct RangeCase {
 constexpr double kFactors[] = {5.0 / 5,  5.0 / 6,  5.0 / 7,  5.0 / 8,  5.0 / 9,
                                5.0 / 10, 5.0 / 11, 5.0 / 12, 5.0 / 13, 5.0 / 14};
 
-class ParamRangeTest : public TickSchedulerTest, public ::testing::WithParamInterface<RangeCase> {};
+class ParamRangeTest : public TickRulesTest, public ::testing::WithParamInterface<RangeCase> {};
 
 // Over many draws every parameter covers exactly its range, ends included.
 TEST_P(ParamRangeTest, EveryParameterCoversItsRange) {
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ParamRangeTest,
                          ::testing::Values(RangeCase{5, 13, 10}, RangeCase{100, 108, 14},
                                            RangeCase{250, 258, 21}));
 
-TEST_F(TickSchedulerTest, FirstTicksFromTheStartingSeed) {
+TEST_F(TickRulesTest, FirstTicksFromTheStartingSeed) {
   // 1024 x 768, size 100: the parameters of the first three crystals, and the seed after each
   // crystal has drawn its colours and jitters (564, 240 and 630 calls after the 12 of the tick).
   struct Expected {
@@ -216,7 +216,7 @@ TEST_F(TickSchedulerTest, FirstTicksFromTheStartingSeed) {
   }
 }
 
-TEST_F(TickSchedulerTest, CountOneWipesAfterTwoCrystals) {
+TEST_F(TickRulesTest, CountOneWipesAfterTwoCrystals) {
   std::int32_t drawn = 0;
   LoggedScreen host(&drawn);
   host.settings.count = 1;
@@ -225,7 +225,7 @@ TEST_F(TickSchedulerTest, CountOneWipesAfterTwoCrystals) {
   EXPECT_EQ(drawn, 1);
 }
 
-TEST_F(TickSchedulerTest, WipeUsesTheBackgroundCheckedAtThatMoment) {
+TEST_F(TickRulesTest, WipeUsesTheBackgroundCheckedAtThatMoment) {
   LoggedScreen host;
   host.settings.count = 2;
   host.settings.blackBackground = false;
@@ -237,7 +237,7 @@ TEST_F(TickSchedulerTest, WipeUsesTheBackgroundCheckedAtThatMoment) {
   EXPECT_EQ(host.log, "cccPcccBcccPcc");
 }
 
-TEST_F(TickSchedulerTest, CountReadOnEveryTick) {
+TEST_F(TickRulesTest, CountReadOnEveryTick) {
   LoggedScreen host;
   host.settings.count = 5;
   host.Ticks(4);
@@ -247,7 +247,7 @@ TEST_F(TickSchedulerTest, CountReadOnEveryTick) {
 }
 
 // The Windows saver passes its program-wide count to every run.
-TEST_F(TickSchedulerTest, DrawnCountCarriesOverToTheNextRun) {
+TEST_F(TickRulesTest, DrawnCountCarriesOverToTheNextRun) {
   std::int32_t carried = 0;
   {
     LoggedScreen first(&carried);
