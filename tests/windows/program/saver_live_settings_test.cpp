@@ -66,6 +66,11 @@ struct MessageCase {
 class SaverMessageChangeTest : public SaverLiveSettingsTest,
                                public ::testing::WithParamInterface<MessageCase> {};
 
+// The desktop that the start captures: unlike black, and unlike itself from pixel to pixel.
+COLORREF DesktopPattern(int x, int y) {
+  return RGB((x * 7) & 0xFF, (y * 5) & 0xFF, ((x + y) * 3) & 0xFF);
+}
+
 TEST_P(SaverMessageChangeTest, ShowsAtTheNextTick) {
   const MessageCase& c = GetParam();
   ConfigForm->VintrellaSpinEdit.SetValue(c.Before.count);
@@ -73,6 +78,11 @@ TEST_P(SaverMessageChangeTest, ShowsAtTheNextTick) {
   (c.Before.blackBackground ? ConfigForm->BlackScrRadioButton : ConfigForm->CurScrRadioButton)
       .SetChecked(true);
   DrawnCount = c.DrawnBefore;
+  // A known desktop, on the screen before the start captures it: otherwise the capture holds
+  // whatever the server shows by then (the dialog, or on a loaded machine not yet even that, and
+  // so black), and a wipe to the picture may look the same as one to black.
+  PatternWindow desktop(&DesktopPattern);
+  ASSERT_TRUE(desktop.WaitUntilOnScreen());
   StartTestRun();
   ReferenceScreen changed(c.DrawnBefore, c.Before.blackBackground);
   ReferenceScreen unchanged(c.DrawnBefore, c.Before.blackBackground);
