@@ -240,6 +240,16 @@ def children_of(pid):
     return {p for p in found if not gone(p)}
 
 
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    """The processor time a process has used so far, user and system, in seconds."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime + stime
+
+
 def processes_running(executable):
     """The pids of living processes whose program is this file."""
     target = os.path.realpath(executable)
