@@ -9,13 +9,16 @@ import json
 import os
 import shutil
 import signal
-import struct
 import subprocess
+import sys
 import tempfile
 import time
-import zlib
 
 import websocket
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+# The tests' one PNG codec, also under this module's name for the tests that import it from here.
+from images import read_png, write_png  # noqa: E402,F401
 
 CHROMIUM = "/usr/bin/chromium"
 
@@ -248,76 +251,6 @@ class Page:
 
 
 # PNG: 8-bit RGB or RGBA, not interlaced, which is what vintrella-render and Chromium write.
-
-def read_png(path_or_bytes):
-    """(width, height, RGBA bytes) of a PNG."""
-    data = path_or_bytes
-    if isinstance(path_or_bytes, str):
-        with open(path_or_bytes, "rb") as f:
-            data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise Failure("not a PNG")
-    pos = 8
-    idat = b""
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if depth != 8 or colour not in (2, 6) or interlace:
-                raise Failure(f"PNG kind not read here (depth {depth}, colour {colour})")
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    channels = 3 if colour == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows = []
-    previous = bytearray(stride)
-    for y in range(height):
-        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
-        kind, row = line[0], bytearray(line[1:])
-        if kind == 1:
-            for i in range(channels, stride):
-                row[i] = (row[i] + row[i - channels]) & 0xFF
-        elif kind == 2:
-            row = bytearray((x + y) & 0xFF for x, y in zip(row, previous))
-        elif kind == 3:
-            for i in range(stride):
-                a = row[i - channels] if i >= channels else 0
-                row[i] = (row[i] + (a + previous[i]) // 2) & 0xFF
-        elif kind == 4:
-            for i in range(stride):
-                if i >= channels:
-                    a, c = row[i - channels], previous[i - channels]
-                else:
-                    a = c = 0
-                b = previous[i]
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-        rows.append(bytes(row))
-        previous = row
-    pixels = b"".join(rows)
-    if channels == 3:
-        rgba = bytearray(width * height * 4)
-        rgba[0::4], rgba[1::4], rgba[2::4] = pixels[0::3], pixels[1::3], pixels[2::3]
-        rgba[3::4] = b"\xff" * (width * height)
-        pixels = bytes(rgba)
-    return width, height, pixels
-
-
-def write_png(path, width, height, rgba):
-    def chunk(kind, body):
-        return (struct.pack(">I", len(body)) + kind + body +
-                struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
-    stride = width * 4
-    raw = b"".join(b"\x00" + rgba[y * stride:(y + 1) * stride] for y in range(height))
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" +
-                chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
-
 
 def arguments(description):
     import argparse

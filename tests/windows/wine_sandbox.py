@@ -143,12 +143,14 @@ def run(command):
     harness.stop_on_signals()
     state = os.environ.get("VINTRELLA_WINE_STATE")
     if not state:
-        sys.exit("wine_sandbox: VINTRELLA_WINE_STATE must name the state folder (see scripts/wine-env)")
+        sys.exit("wine_sandbox: VINTRELLA_WINE_STATE must name the state folder "
+                 "(see scripts/wine-env)")
     name = os.path.splitext(os.path.basename(command[0]))[0]
     with harness.TestScope(name) as scope:
         with WineSandbox(state, scope.path, dpi=os.environ.get("VINTRELLA_WINE_DPI"),
                          display=os.environ.get("VINTRELLA_TEST_DISPLAY")) as sandbox:
-            program = subprocess.Popen(["wine", *command], env=sandbox.env, stdin=subprocess.DEVNULL,
+            program = subprocess.Popen(["wine", *command], env=sandbox.env,
+                                       stdin=subprocess.DEVNULL,
                                        preexec_fn=harness.die_with_parent)
             try:
                 return program.wait()

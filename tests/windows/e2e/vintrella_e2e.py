@@ -4,8 +4,8 @@ A Session owns a scope (a TMPDIR of its own, harness.TestScope), a Wine sandbox 
 the build's ready prefix, its own Xvfb and wineserver: tests/windows/wine_sandbox.py) and every
 process it starts; it stops all of them on every path, also on SIGTERM or SIGINT, and the
 scope's watch ends what is left even if the test is killed outright. Tests run side by side. Waiting is always on a condition with a time-out (a
-window appears, a process ends, the screen's pixels meet a predicate). Screenshots are read as
-PPM through ImageMagick. The settings dialog's texts and boxes come from its own description,
+window appears, a process ends, the screen's pixels meet a predicate). Screenshots are taken by
+ImageMagick's import as PPM and read with tests/images.py. The settings dialog's texts and boxes come from its own description,
 exported by the vintrella_e2e_dialog_layout program of the build.
 """
 
@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.join(REPO, "tests"))
 sys.path.insert(0, os.path.join(REPO, "tests", "windows"))
 import harness  # noqa: E402
 import wine_sandbox  # noqa: E402
+from images import Image  # noqa: E402
 # The shared helpers, also under this module's name for the tests that import them from here.
 from harness import Cleanup, Timeout, die_with_parent, stop_on_signals, wait_for  # noqa: E402,F401
 
@@ -36,88 +37,6 @@ DIALOG_LAYOUT_EXE = os.path.join(BUILD, "tests", "windows", "e2e", "vintrella_e2
 
 # ---------------------------------------------------------------------------------------------
 # Pictures
-
-
-class Image:
-    """An RGB picture, 8 bits a channel, rows top to bottom."""
-
-    def __init__(self, width, height, rgb):
-        assert len(rgb) == width * height * 3
-        self.width, self.height, self.rgb = width, height, bytes(rgb)
-
-    @classmethod
-    def from_ppm(cls, data):
-        fields, at = [], 0
-        while len(fields) < 4:
-            m = re.compile(rb"\s*(#[^\n]*\n\s*)*(\S+)").match(data, at)
-            if not m:
-                raise ValueError("not a PPM picture")
-            fields.append(m.group(2))
-            at = m.end()
-        magic, width, height, maxval = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
-        if magic != b"P6" or maxval != 255:
-            raise ValueError(f"unexpected PPM header {fields}")
-        at += 1  # the single white space after the header
-        return cls(width, height, data[at : at + width * height * 3])
-
-    @classmethod
-    def load(cls, path):
-        """Reads any picture file ImageMagick reads (PNG, say) as 8-bit RGB."""
-        out = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True,
-                             timeout=60).stdout
-        return cls.from_ppm(out)
-
-    @classmethod
-    def filled(cls, width, height, colour):
-        return cls(width, height, bytes(colour) * (width * height))
-
-    def to_ppm(self):
-        return b"P6\n%d %d\n255\n" % (self.width, self.height) + self.rgb
-
-    def save(self, path):
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        if path.endswith(".ppm"):
-            with open(path, "wb") as f:
-                f.write(self.to_ppm())
-            return
-        subprocess.run(["convert", "ppm:-", path], input=self.to_ppm(), check=True)
-
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.rgb[i : i + 3])
-
-    def crop(self, x, y, w, h):
-        rows = [self.rgb[((y + r) * self.width + x) * 3 : ((y + r) * self.width + x + w) * 3] for r in range(h)]
-        return Image(w, h, b"".join(rows))
-
-    def __eq__(self, other):
-        same_size = isinstance(other, Image) and (self.width, self.height) == (other.width, other.height)
-        return same_size and self.rgb == other.rgb
-
-    def _nonzero_pixels(self, data):
-        found = set()
-        for m in re.finditer(rb"[^\x00]+", data):
-            found.update(range(m.start() // 3, (m.end() - 1) // 3 + 1))
-        return found
-
-    def differing(self, other):
-        """Indices (y * width + x) of the pixels that differ between two pictures of one size."""
-        assert (self.width, self.height) == (other.width, other.height)
-        n = len(self.rgb)
-        x = int.from_bytes(self.rgb, "big") ^ int.from_bytes(other.rgb, "big")
-        return self._nonzero_pixels(x.to_bytes(n, "big"))
-
-    def not_colour(self, colour):
-        """Indices of the pixels whose colour is not the given one."""
-        if tuple(colour) == (0, 0, 0):
-            return self._nonzero_pixels(self.rgb)
-        return self.differing(Image.filled(self.width, self.height, colour))
-
-    def colour_at(self, index):
-        return tuple(self.rgb[index * 3 : index * 3 + 3])
-
-    def xy(self, index):
-        return index % self.width, index // self.width
 
 
 def pattern_picture(seed=0):
