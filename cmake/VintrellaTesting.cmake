@@ -16,12 +16,7 @@ endif()
 set(VINTRELLA_SCRIPTS_DIR ${CMAKE_CURRENT_LIST_DIR}/../scripts)
 cmake_path(NORMAL_PATH VINTRELLA_SCRIPTS_DIR)
 
-# A test command prefixed with this runs in a scope of its own (tests/harness.py): a TMPDIR that
-# is removed when it ends, with every process still carrying it, even when the test is killed.
-# For tests that start Wine, Xvfb or a browser and open no scope themselves.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(VINTRELLA_TEST_SCOPE ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_LIST_DIR}/../tests/harness.py
-    scope --)
+include(${CMAKE_CURRENT_LIST_DIR}/VintrellaTestScope.cmake)
 
 if(WIN32)
   # The ready Wine prefix of this build's tests, which each test copies for itself.

@@ -17,7 +17,9 @@ import time
 import websocket
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-# The tests' one PNG codec, also under this module's name for the tests that import it from here.
+# The tests' one wait and one PNG codec, also under this module's name for the tests that import
+# them from here.
+from harness import Timeout, wait_for  # noqa: E402,F401
 from images import read_png, write_png  # noqa: E402,F401
 
 CHROMIUM = "/usr/bin/chromium"
@@ -25,18 +27,6 @@ CHROMIUM = "/usr/bin/chromium"
 
 class Failure(Exception):
     pass
-
-
-def wait_for(condition, timeout, what):
-    """Polls condition() until it gives something true; returns that, or fails after timeout s."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(0.02)
 
 
 class Browser:
@@ -63,7 +53,7 @@ class Browser:
         self.socket = None
         try:
             port_file = os.path.join(self.profile, "DevToolsActivePort")
-            wait_for(lambda: self._port_file_ready(port_file), 60, "Chromium's DevTools port")
+            wait_for("Chromium's DevTools port", lambda: self._port_file_ready(port_file), 60)
             with open(port_file) as f:
                 port, path = f.read().split()[:2]
             self.socket = websocket.create_connection(f"ws://127.0.0.1:{port}{path}",
@@ -138,8 +128,8 @@ class Browser:
                 self.process.wait(timeout=20)
         # Helpers of the browser may outlive it for a moment; they are in its process group.
         try:
-            wait_for(lambda: not _group_alive(self.process.pid), 20, "Chromium's helpers to end")
-        except Failure:
+            wait_for("Chromium's helpers to end", lambda: not _group_alive(self.process.pid), 20)
+        except Timeout:
             os.killpg(self.process.pid, signal.SIGKILL)
         self.log.close()
         shutil.rmtree(self.profile, ignore_errors=True)
@@ -213,8 +203,8 @@ class Page:
 
     def open(self, url):
         self.send("Page.navigate", {"url": url})
-        wait_for(lambda: self.evaluate("!!(window.vintrella && window.vintrella.screens > 0)"),
-                 60, f"the first screen of {url}")
+        wait_for(f"the first screen of {url}",
+                 lambda: self.evaluate("!!(window.vintrella && window.vintrella.screens > 0)"), 60)
 
     def evaluate(self, expression, timeout=60):
         result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
@@ -269,11 +259,10 @@ def page_url(page, fragment=""):
 
 
 def run(test):
-    """Runs test() and turns a Failure into one line and exit status 1."""
-    import sys
+    """Runs test() and turns a Failure or a time-out into one line and exit status 1."""
     try:
         test()
-    except Failure as failure:
+    except (Failure, Timeout) as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         sys.exit(1)
     print("ok")

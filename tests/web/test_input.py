@@ -46,7 +46,7 @@ def enter(page, how):
         page.mouse("mouseMoved", x, y)
         page.mouse("mousePressed", x, y, "left", 1)
         page.mouse("mouseReleased", x, y, "left", 0)
-    wait_for(lambda: page.evaluate("vintrella.fullScreen"), 30, "full screen")
+    wait_for("full screen", lambda: page.evaluate("vintrella.fullScreen"), 30)
     shown = looks(page)
     if shown != [True, "none", "none"]:
         raise Failure(f"in full screen: [fullscreen, panel display, cursor] is {shown}")
@@ -58,7 +58,7 @@ def pointer_start(page, scale):
     start = page.evaluate("vintrella.pointerStart")
     if not start:
         page.mouse("mouseMoved", *START)
-        start = wait_for(lambda: page.evaluate("vintrella.pointerStart"), 30, "the start point")
+        start = wait_for("the start point", lambda: page.evaluate("vintrella.pointerStart"), 30)
     return start["x"] / scale, start["y"] / scale
 
 
@@ -89,7 +89,7 @@ def check(browser, args, name, scale, how, action, ends):
     start = pointer_start(page, scale)
     act(page, action, start)
     if ends:
-        wait_for(lambda: not page.evaluate("vintrella.fullScreen"), 30, f"{name} to end it")
+        wait_for(f"{name} to end it", lambda: not page.evaluate("vintrella.fullScreen"), 30)
         shown = looks(page)
         if shown[0] or shown[1] == "none":
             raise Failure(f"{name}: after the end, [fullscreen, panel display, cursor] is {shown}")
@@ -98,7 +98,7 @@ def check(browser, args, name, scale, how, action, ends):
         if not page.evaluate("vintrella.fullScreen"):
             raise Failure(f"{name}: ended full screen, which it must not")
         act(page, ("key",), start)  # and the page still listens: a key ends it
-        wait_for(lambda: not page.evaluate("vintrella.fullScreen"), 30, "a key to end it")
+        wait_for("a key to end it", lambda: not page.evaluate("vintrella.fullScreen"), 30)
     print(f"{name}: {'ends' if ends else 'does not end'} full screen")
     page.check_no_errors()
     page.close()
