@@ -1,8 +1,12 @@
 """What lets the Windows tests run side by side: a test's prefix copy, into which its writes go
-without reaching the ready prefix that every test copies, and the shards of the long tables,
-which together run every case once."""
+without reaching the ready prefix that every test copies; a sandboxed program whose output ends
+with it, held by no Wine process it started (a wineserver that inherited a test's output kept
+the runner waiting for it until the last Wine program of the machine's run ended); and the
+shards of the long tables, which together run every case once."""
 
+import fcntl
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -58,6 +62,27 @@ class PrefixCopy(unittest.TestCase):
         self.assertEqual(os.readlink(drive), "../drive_c")
         self.assertEqual(os.path.realpath(drive),
                          os.path.join(os.path.realpath(self.copy), "drive_c"))
+
+
+class SandboxedRun(unittest.TestCase):
+    def test_the_status_is_passed_on_and_the_output_ends_with_the_run(self):
+        outer = tempfile.mkdtemp(prefix="wine-sandbox-test-")
+        self.addCleanup(os.rmdir, outer)
+        env = dict(os.environ, TMPDIR=outer)
+        for status in (0, 3):
+            with self.subTest(status=status):
+                run = subprocess.Popen([sys.executable, "-B", wine_sandbox.__file__, "run", "--",
+                                        "cmd", "/c", f"echo ran & exit {status}"],
+                                       env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+                self.assertEqual(run.wait(timeout=120), status)
+                # Once the run has ended, nothing may hold its output open: it is at its end now.
+                fcntl.fcntl(run.stdout, fcntl.F_SETFL, os.O_NONBLOCK)
+                output = b""
+                while chunk := run.stdout.read():
+                    output += chunk
+                run.stdout.close()
+                self.assertIn(b"ran", output)
+                self.assertEqual(os.listdir(outer), [], "the run left something in TMPDIR")
 
 
 class Shards(unittest.TestCase):
