@@ -43,9 +43,11 @@ def read_settings(path=os.path.join(SCRIPTS, "wine-settings")):
 
 SETTINGS = read_settings()
 
-# What Wine may write in place: copied, never linked.
+# What Wine may write in place: copied, never linked; and the wineserver's record of its socket
+# folder, which belongs to the ready prefix's own server.
 _WRITTEN_SUFFIXES = (".reg", ".ini", ".log", ".txt")
 _WRITTEN_FOLDERS = (os.path.join("drive_c", "users"),)
+_SERVER_RECORD = "wineserver"
 
 
 def ready_prefix(state, dpi=None):
@@ -62,14 +64,17 @@ def ready_prefix(state, dpi=None):
 
 
 def copy_prefix(source, target):
-    """A prefix of its own at target: files that Wine only reads linked, the rest copied."""
+    """A prefix of its own at target: files that Wine only reads linked, the rest copied (the
+    prefix's own files at its top, the registry, profiles, the users' folders)."""
     for folder, dirs, files in os.walk(source):
         relative = os.path.relpath(folder, source)
         into = os.path.normpath(os.path.join(target, relative))
         os.makedirs(into, exist_ok=True)
-        written = relative.startswith(_WRITTEN_FOLDERS)
+        written = relative == "." or relative.startswith(_WRITTEN_FOLDERS)
         for name in dirs + files:
             origin, copy = os.path.join(folder, name), os.path.join(into, name)
+            if relative == "." and name == _SERVER_RECORD:
+                continue
             if os.path.islink(origin):
                 os.symlink(os.readlink(origin), copy)
                 if name in dirs:

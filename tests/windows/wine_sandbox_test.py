@@ -36,12 +36,13 @@ class PrefixCopy(unittest.TestCase):
         self.source = os.path.join(folder.name, "ready")
         self.copy = os.path.join(folder.name, "copy")
         # A prefix in small: what Wine writes in place, and what it only reads.
-        self.written = ["system.reg", "user.reg", "drive_c/windows/win.ini",
+        self.written = ["system.reg", "user.reg", ".update-timestamp", "drive_c/windows/win.ini",
                         "drive_c/users/root/Temp/note.txt", "drive_c/users/root/AppData/state.dat"]
         self.read_only = ["drive_c/windows/system32/user32.dll",
                           "drive_c/windows/Fonts/sserifer.fon"]
         for name in self.written + self.read_only:
             write(os.path.join(self.source, name), "ready " + name)
+        write(os.path.join(self.source, "wineserver"), "wine-ready")  # its server's folder
         os.makedirs(os.path.join(self.source, "dosdevices"))
         os.symlink("../drive_c", os.path.join(self.source, "dosdevices", "c:"))
         wine_sandbox.copy_prefix(self.source, self.copy)
@@ -58,6 +59,7 @@ class PrefixCopy(unittest.TestCase):
             with self.subTest(name=name):
                 self.assertTrue(os.path.samefile(os.path.join(self.source, name),
                                                  os.path.join(self.copy, name)))
+        self.assertFalse(os.path.exists(os.path.join(self.copy, "wineserver")))
         drive = os.path.join(self.copy, "dosdevices", "c:")
         self.assertEqual(os.readlink(drive), "../drive_c")
         self.assertEqual(os.path.realpath(drive),
