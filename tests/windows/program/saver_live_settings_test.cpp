@@ -78,9 +78,8 @@ TEST_P(SaverMessageChangeTest, ShowsAtTheNextTick) {
   (c.Before.blackBackground ? ConfigForm->BlackScrRadioButton : ConfigForm->CurScrRadioButton)
       .SetChecked(true);
   DrawnCount = c.DrawnBefore;
-  // A known desktop, on the screen before the start captures it: otherwise the capture holds
-  // whatever the server shows by then (the dialog, or on a loaded machine not yet even that, and
-  // so black), and a wipe to the picture may look the same as one to black.
+  // A known desktop, on the screen before the start captures it, so that a wipe to the picture
+  // differs from one to black whatever else the screen shows by then.
   PatternWindow desktop(&DesktopPattern);
   ASSERT_TRUE(desktop.WaitUntilOnScreen());
   StartTestRun();
@@ -98,6 +97,8 @@ TEST_P(SaverMessageChangeTest, ShowsAtTheNextTick) {
   ASSERT_EQ(secondSeed, RandomSeed);
 
   c.Change();
+  // The references above hold the running saver's picture.
+  ASSERT_NE(nullptr, ScreenSaverForm->ScreenPicture()) << "the change dismissed the saver";
 
   RandomSeed = secondSeed;
   ScreenSaverForm->TickTimerTimer();
