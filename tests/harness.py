@@ -106,17 +106,18 @@ class TestScope:
     """A test's own temporary folder, as TMPDIR of the test and of everything it starts (the
     sockets and caches that Wine, Xvfb and Chromium leave in TMPDIR land there), removed when
     the test ends, with every process still carrying it: on a normal end, on an exception, and
-    when the test is killed outright (a detached watch does it then)."""
+    when the test is killed outright (a detached watch does it then). Its name is short: the
+    programs nest their own folders and sockets in it, and a socket's path has at most 107
+    bytes."""
 
-    def __init__(self, name="test"):
-        self.name = name
+    def __init__(self):
         self.path = None
         self._watch = None
         self._saved = None
 
     def __enter__(self):
         outer = os.environ.get("TMPDIR") or tempfile.gettempdir()
-        self.path = tempfile.mkdtemp(prefix=f"vintrella-{self.name}-", dir=outer)
+        self.path = tempfile.mkdtemp(prefix="vt-", dir=outer)
         try:
             self._watch = _start_watch(self.path)
         except BaseException:
@@ -147,7 +148,7 @@ def run_scoped(command):
     """Runs a command in a scope of its own and returns its exit status; a stop signal to us
     ends it, and the scope's sweep ends whatever it left."""
     stop_on_signals()
-    with TestScope(os.path.basename(command[0])) as scope:
+    with TestScope() as scope:
         child = subprocess.Popen(command, env=dict(os.environ, TMPDIR=scope.path),
                                  preexec_fn=die_with_parent)
         try:

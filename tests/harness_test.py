@@ -41,7 +41,7 @@ SCOPED_TEST = textwrap.dedent("""
     import os, subprocess, sys, time
     sys.path.insert(0, sys.argv[1])
     import harness
-    with harness.TestScope("probe") as scope:
+    with harness.TestScope() as scope:
         child = subprocess.Popen(["sleep", "300"], start_new_session=True)
         with open(os.path.join(scope.path, "socket-of-a-server"), "w"):
             pass

@@ -150,8 +150,7 @@ def run(command):
     if not state:
         sys.exit("wine_sandbox: VINTRELLA_WINE_STATE must name the state folder "
                  "(see scripts/wine-env)")
-    name = os.path.splitext(os.path.basename(command[0]))[0]
-    with harness.TestScope(name) as scope:
+    with harness.TestScope() as scope:
         with WineSandbox(state, scope.path, dpi=os.environ.get("VINTRELLA_WINE_DPI"),
                          display=os.environ.get("VINTRELLA_TEST_DISPLAY")) as sandbox:
             program = subprocess.Popen(["wine", *command], env=sandbox.env,

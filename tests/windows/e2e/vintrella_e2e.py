@@ -116,7 +116,7 @@ class Session:
         shutil.rmtree(self.artifacts, ignore_errors=True)
         os.makedirs(self.artifacts, exist_ok=True)
         try:
-            self.scope = harness.TestScope(self.name).__enter__()
+            self.scope = harness.TestScope().__enter__()
             self.sandbox = wine_sandbox.WineSandbox(self.state, self.scope.path,
                                                     log_dir=self.artifacts).__enter__()
             self.prefix, self.display, self.env = self.sandbox.prefix, self.sandbox.display, self.sandbox.env
