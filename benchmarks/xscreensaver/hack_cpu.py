@@ -21,27 +21,20 @@ import tempfile
 import time
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-sys.path.insert(0, os.path.join(REPO, "tests"))
-import harness  # noqa: E402
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 DEBIAN_HACKS = "/usr/libexec/xscreensaver"
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime + stime
+sys.path.insert(0, os.path.join(REPO, "tests"))
+from harness import XvfbServer, cpu_seconds, die_with_parent  # noqa: E402
 
 
 def measure(argv, screen, seconds, tmp, name):
     # The server and the program are our children and die with us, however we end.
-    xvfb = harness.XvfbServer(os.path.join(tmp, f"xvfb-{name}.log"), screen)
+    xvfb = XvfbServer(os.path.join(tmp, f"xvfb-{name}.log"), screen)
     server = xvfb.pid
     process = None
     try:
         env = {"PATH": "/usr/bin:/bin", "DISPLAY": xvfb.display, "HOME": tmp}
         process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
-                                   preexec_fn=harness.die_with_parent)
+                                   preexec_fn=die_with_parent)
         time.sleep(1)  # past the start: the window, the image, the first screen
         if process.poll() is not None:
             raise SystemExit(f"{name} ended early with status {process.returncode}")
@@ -82,15 +75,22 @@ def main():
     print(f"{'program':<20} {'own %':>7} {'Xvfb %':>7} {'total %':>7} {'/ floor':>7}"
           f"   (of one core, over {args.seconds:g} s on {args.screen})")
     floor_total = None
+    totals = {}
     with tempfile.TemporaryDirectory() as tmp:
         for index, (name, argv) in enumerate(runs):
             own, server = measure(argv, args.screen, args.seconds, tmp, str(index))
             total = own + server
+            totals[name] = total
             if args.floor and floor_total is None:
                 floor_total = total
             ratio = f"{total / floor_total:7.2f}" if floor_total else f"{'-':>7}"
             print(f"{name:<20} {100 * own:>7.2f} {100 * server:>7.2f} {100 * total:>7.2f} {ratio}")
             sys.stdout.flush()
+    # The hack beside its best-known peer of the same run, as well as beside its floor.
+    if totals.get("qix"):
+        for name, total in totals.items():
+            if name.startswith("vintrella"):
+                print(f"{name} / qix: {total / totals['qix']:.2f}")
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@
 
 #include "setting_table.h"
 #include "settings_rules.h"
-#include "tick_scheduler.h"
+#include "tick_rules.h"
 #include "web_screen.h"
 
 namespace {

@@ -38,19 +38,22 @@ class ReferenceScreen {
       : pixels_(ScreenSaverForm->ScreenCopy()->Pixels().Width(),
                 ScreenSaverForm->ScreenCopy()->Pixels().Height()),
         count_(drawnCount),
-        screen_(pixels_, ScreenSaverForm->ScreenPicture()->Pixels(), blackBackground, &count_) {}
+        screen_(pixels_, ScreenSaverForm->ScreenPicture()->Pixels(), blackBackground,
+                {count_, seed_}) {}
 
   // One tick from the given seed.
   void Tick(const TickSettings& settings, std::uint32_t seed) {
-    RandomSeed = seed;
+    seed_ = seed;
     screen_.Tick(settings);
   }
   const Surface& Pixels() const { return pixels_; }
   std::int32_t Count() const { return count_; }
+  std::uint32_t Seed() const { return seed_; }
 
  private:
   Surface pixels_;
   std::int32_t count_;
+  std::uint32_t seed_ = 0;
   CrystalScreen screen_;
 };
 
@@ -66,6 +69,11 @@ struct MessageCase {
 class SaverMessageChangeTest : public SaverLiveSettingsTest,
                                public ::testing::WithParamInterface<MessageCase> {};
 
+// The desktop that the start captures: unlike black, and unlike itself from pixel to pixel.
+COLORREF DesktopPattern(int x, int y) {
+  return RGB((x * 7) & 0xFF, (y * 5) & 0xFF, ((x + y) * 3) & 0xFF);
+}
+
 TEST_P(SaverMessageChangeTest, ShowsAtTheNextTick) {
   const MessageCase& c = GetParam();
   ConfigForm->VintrellaSpinEdit.SetValue(c.Before.count);
@@ -73,6 +81,10 @@ TEST_P(SaverMessageChangeTest, ShowsAtTheNextTick) {
   (c.Before.blackBackground ? ConfigForm->BlackScrRadioButton : ConfigForm->CurScrRadioButton)
       .SetChecked(true);
   DrawnCount = c.DrawnBefore;
+  // A known desktop, on the screen before the start captures it, so that a wipe to the picture
+  // differs from one to black whatever else the screen shows by then.
+  PatternWindow desktop(&DesktopPattern);
+  ASSERT_TRUE(desktop.WaitUntilOnScreen());
   StartTestRun();
   ReferenceScreen changed(c.DrawnBefore, c.Before.blackBackground);
   ReferenceScreen unchanged(c.DrawnBefore, c.Before.blackBackground);
@@ -85,9 +97,11 @@ TEST_P(SaverMessageChangeTest, ShowsAtTheNextTick) {
   const std::uint32_t secondSeed = RandomSeed;
   changed.Tick(c.Before, kFirstSeed);
   unchanged.Tick(c.Before, kFirstSeed);
-  ASSERT_EQ(secondSeed, RandomSeed);
+  ASSERT_EQ(secondSeed, changed.Seed());
 
   c.Change();
+  // The references above hold the running saver's picture.
+  ASSERT_NE(nullptr, ScreenSaverForm->ScreenPicture()) << "the change dismissed the saver";
 
   RandomSeed = secondSeed;
   ScreenSaverForm->TickTimerTimer();
