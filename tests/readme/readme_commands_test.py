@@ -308,10 +308,12 @@ def runners():
         "scripts/screenshots": ("native", not_run(
             "takes minutes and rewrites docs/; run by hand when a picture changes")),
         "scripts/bootstrap": ("native", not_run("installs packages as root; CI runs it first")),
-        "file:///path/to/vintrella.html#count=50&size=100&speed=25&fullscreen=1": (
+        "file:///path/to/vintrella.html#count=50&size=100&speed=25&background=black&scale=css"
+        "&lang=ru&wakelock=0": (
             "native", not_run("an address with a placeholder path; the page's tests cover the "
                               "fragment")),
-        "chromium --kiosk 'file:///path/to/vintrella.html#fullscreen=1'": ("native", not_run(
+        "chromium --kiosk 'file:///path/to/vintrella.html#fullscreen=1&kiosk=1&wakelock=1'": (
+            "native", not_run(
             "a full-screen browser for a person to leave; the page's tests cover full screen")),
     }
 
