@@ -177,7 +177,8 @@ TEST(SurfaceGdiTest, WholeCrystalsMatchGdiAndStayInsideTheirChangedRectangle) {
       core.Fill(kBlackPixel);
     }
     RandomSeed = static_cast<std::uint32_t>(random());
-    CrystalParams c = DrawCrystalParams(kWidth, kHeight, uniform(kSizeMin, kSizeMax), kSizeMin);
+    CrystalParams c =
+        DrawCrystalParams(kWidth, kHeight, uniform(kSizeMin, kSizeSetting.max), kSizeMin);
     const int beyond = uniform(0, c.Length);
     switch (n % 5) {
       case 0:

@@ -49,7 +49,7 @@ class SaverTickTest : public SaverFixture, public ::testing::WithParamInterface<
 
 TEST_P(SaverTickTest, WindowShowsTheCrystalsTheParametersDescribe) {
   const TickCase& c = GetParam();
-  ConfigForm->VintrellaSpinEdit.SetValue(kCountMax);  // no wipe among these ticks
+  ConfigForm->VintrellaSpinEdit.SetValue(kCountSetting.max);  // no wipe among these ticks
   ConfigForm->SizeSpinEdit.SetValue(c.Size);
   StartForDrawing();
   RECT client{};
@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, SaverTickTest,
     ::testing::Values(TickCase{"SmallestSize", kSizeMin, 0, 4},
                       TickCase{"DefaultSize", kSizeDefault, 0x2468ACE0u, 2},
-                      TickCase{"LargestSize", kSizeMax, 0x13579BDFu, 1},
-                      TickCase{"LargestSizeAnotherSeed", kSizeMax, 0xDEADBEEFu, 1}),
+                      TickCase{"LargestSize", kSizeSetting.max, 0x13579BDFu, 1},
+                      TickCase{"LargestSizeAnotherSeed", kSizeSetting.max, 0xDEADBEEFu, 1}),
     [](const ::testing::TestParamInfo<TickCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
