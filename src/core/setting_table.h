@@ -82,10 +82,9 @@ inline constexpr const NumberSetting& kSpeedSetting = kNumberSettings[2];
 struct BackgroundSetting {
   std::string_view name;  // as NumberSetting::name
   std::wstring_view iniKey;
-  std::int32_t black;            // stored for black, and the only stored value that means it
-  std::int32_t currentScreen;    // stored for the current screen
-  std::string_view blackChoice;  // the command lines' word for black
-  std::wstring_view caption;     // the Windows dialog's texts: the group, and each choice
+  std::int32_t black;          // stored for black, and the only stored value that means it
+  std::int32_t currentScreen;  // stored for the current screen
+  std::wstring_view caption;   // the Windows dialog's texts: the group, and each choice
   std::wstring_view blackCaption;
   std::wstring_view currentScreenCaption;
 
@@ -100,7 +99,6 @@ inline constexpr BackgroundSetting kBackgroundSetting{.name = "background",
                                                       .iniKey = L"Background",
                                                       .black = 1,
                                                       .currentScreen = 2,
-                                                      .blackChoice = "black",
                                                       .caption = L" &Фон ",
                                                       .blackCaption = L"черный экран",
                                                       .currentScreenCaption = L"текущий экран"};

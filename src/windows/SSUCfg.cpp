@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <string_view>
 
@@ -23,7 +24,7 @@ struct NumberControl {
   forms::TTrackBar TConfigForm::*trackBar = nullptr;
 };
 
-// In the table's order, which is also the order of the entries in the file.
+// In the table's order.
 constexpr NumberControl kNumberControls[] = {
     {.setting = kCountSetting, .spinEdit = &TConfigForm::VintrellaSpinEdit},
     {.setting = kSizeSetting, .spinEdit = &TConfigForm::SizeSpinEdit},
@@ -208,18 +209,41 @@ void TConfigForm::TestBtnClick() {
   ScreenSaverForm->Show();
 }
 
+namespace {
+
+// The binding of that setting; a record that is not in the table is a programming error.
+const NumberControl& BindingOf(const NumberSetting& setting) {
+  for (const NumberControl& number : kNumberControls) {
+    if (number.setting.name == setting.name) {
+      return number;
+    }
+  }
+  std::abort();
+}
+
+}  // namespace
+
+int TConfigForm::NumberValue(const NumberSetting& setting) const {
+  const NumberControl& number = BindingOf(setting);
+  return number.spinEdit != nullptr ? (this->*number.spinEdit).Value()
+                                    : (this->*number.trackBar).Position();
+}
+
+void TConfigForm::SetNumberValue(const NumberSetting& setting, int value) {
+  const NumberControl& number = BindingOf(setting);
+  if (number.spinEdit != nullptr) {
+    (this->*number.spinEdit).SetValue(value);
+  } else {
+    (this->*number.trackBar).SetPosition(value);
+  }
+}
+
 void TConfigForm::LoadSettings() {
   const forms::TIniFile ini(kSettingsFile);
   // An entry that is missing or not an integer reads as the default passed here.
-  for (const NumberControl& number : kNumberControls) {
-    const NumberSetting& setting = number.setting;
-    const std::int32_t value =
-        setting.Loaded(ini.ReadInteger(kSection, setting.iniKey, setting.fallback));
-    if (number.spinEdit != nullptr) {
-      (this->*number.spinEdit).SetValue(value);
-    } else {
-      (this->*number.trackBar).SetPosition(value);
-    }
+  for (const NumberSetting& setting : kNumberSettings) {
+    SetNumberValue(setting,
+                   setting.Loaded(ini.ReadInteger(kSection, setting.iniKey, setting.fallback)));
   }
   const bool black = kBackgroundSetting.LoadedBlack(
       ini.ReadInteger(kSection, kBackgroundSetting.iniKey, kBackgroundSetting.black));
@@ -228,10 +252,8 @@ void TConfigForm::LoadSettings() {
 
 void TConfigForm::SaveSettings() {
   forms::TIniFile ini(kSettingsFile);
-  for (const NumberControl& number : kNumberControls) {
-    const int value = number.spinEdit != nullptr ? (this->*number.spinEdit).Value()
-                                                 : (this->*number.trackBar).Position();
-    ini.WriteInteger(kSection, number.setting.iniKey, value);
+  for (const NumberSetting& setting : kNumberSettings) {
+    ini.WriteInteger(kSection, setting.iniKey, NumberValue(setting));
   }
   ini.WriteInteger(kSection, kBackgroundSetting.iniKey,
                    kBackgroundSetting.Saved(BlackScrRadioButton.Checked()));

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "integer_text_cases.h"
 #include "setting_table.h"
 
 namespace {
@@ -158,6 +159,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadCase>& info) {
       return "Case" + std::to_string(info.index);
     });
+
+// Each number, the saver's and the command's own, reads its value in decimal with a minus sign
+// at most; every other text, and a number out of range, is refused with the range and the text.
+TEST(RenderOptionsNumbers, ReadTheIntegerTextsAsTabled) {
+  struct NumberOption {
+    std::string_view option;
+    std::int32_t min, max;
+    std::int32_t (*read)(const RenderOptions&);
+  };
+  const NumberOption numbers[] = {
+      {"--height", 1, 16384, [](const RenderOptions& o) { return o.height; }},
+      {"--ticks", 0, 1000000, [](const RenderOptions& o) { return o.ticks; }},
+      {"--count", 1, 500, [](const RenderOptions& o) { return o.numbers[kCountSetting]; }},
+      {"--size", 5, 250, [](const RenderOptions& o) { return o.numbers[kSizeSetting]; }},
+  };
+  for (const NumberOption& n : numbers) {
+    for (const IntegerTextCase& c : kIntegerTextCases) {
+      Args args = {"--width", "64", "--output", "o.png", n.option, c.text};
+      if (n.option != "--height") {
+        args.insert(args.end(), {"--height", "48"});
+      }
+      const RenderCommand command = Parse(args);
+      const std::string what = std::string(n.option) + " " + c.text;
+      if (c.withoutPlus && *c.withoutPlus >= n.min && *c.withoutPlus <= n.max) {
+        ASSERT_EQ(command.action, RenderCommand::Action::Render) << what << ": " << command.error;
+        EXPECT_EQ(n.read(command.options), *c.withoutPlus) << what;
+      } else {
+        EXPECT_EQ(command.error, std::string(n.option) + " takes a whole number from " +
+                                     std::to_string(n.min) + " to " + std::to_string(n.max) +
+                                     ", not '" + c.text + "'")
+            << what;
+      }
+    }
+  }
+}
 
 TEST(RenderOptionsHelp, WinsOverEverythingElse) {
   for (const Args& args : {Args{"--help"}, Args{"--width", "0", "--help"}, Base({"--help"})}) {

@@ -17,6 +17,7 @@
 
 #include "FormsTestSupport.h"
 #include "SSUCfg.h"
+#include "integer_text_cases.h"
 #include "program_test_support.h"
 
 namespace {
@@ -473,6 +474,14 @@ TEST_F(SettingsFileTest, GeneratedFilesLoadInRangeAndByTheRules) {
                     << " bytes, starting " << ::testing::PrintToString(file.Bytes.substr(0, 120))
                     << "):" << r.Problems;
     }
+  }
+}
+
+// The test's own reading of the entries agrees with the table that the program's readers are held
+// to, so that the generated files check the dialog against a second, independent reading.
+TEST(SettingsFileReadingTest, ReadsTheIntegerTextsAsTabled) {
+  for (const IntegerTextCase& c : kIntegerTextCases) {
+    EXPECT_EQ(IntegerIn(WidenedText(c.text)), c.settings) << c.text;
   }
 }
 
