@@ -2,8 +2,9 @@
 """CPU of the page in Chromium: every process of the browser, plus the X server it shows on,
 over a span at the default settings, the browser in kiosk mode on a private 1920 x 1080 Xvfb, as
 a share of one core, and which of the browser's processes spends it; then, for the browser's own
-share, a reference page that changes one pixel of a full-window canvas at the same pace; and the
-page's own time for one tick (the core in WebAssembly and putImageData), stepped in a loop.
+share, a reference page that changes one pixel of a full-window canvas at the same pace, and the
+page's figures beside it; and the page's own time for one tick (the core in WebAssembly and
+putImageData), stepped in a loop by the tests' clock.
 
     page_cpu.py --page build/web/vintrella.html [--seconds 20] [--screen 1920x1080x24]
                 [--speed 25 ...]"""
@@ -86,6 +87,7 @@ def sample(pids):
 
 
 def report(what, size, ticks, span, by_kind, server):
+    """Prints one measurement; returns its share of a core, the browser's and the server's."""
     total = sum(by_kind.values()) / span
     print(f"{what}: canvas {size['width']} x {size['height']}, {ticks} ticks in {span:.1f} s; "
           f"Chromium {100 * total:.2f} % + Xvfb {100 * server:.2f} % = "
@@ -94,6 +96,7 @@ def report(what, size, ticks, span, by_kind, server):
         if used > 0:
             print(f"    {name:>20} {100 * used / span:6.2f} %")
     sys.stdout.flush()
+    return total + server
 
 
 def measure(page_path, screen, speed, seconds, tmp):
@@ -136,8 +139,8 @@ def tick_cost(page_path, width, height, ticks):
     with Browser() as browser:
         page = browser.new_page(width, height, manual_ticks=True)
         page.open(page_url(page_path))
-        cost = page.evaluate(f"""(() => {{ const start = performance.now();
-            vintrella.step({ticks}); return (performance.now() - start) / {ticks}; }})()""")
+        cost = page.evaluate(f"""(() => {{ const start = vintrella.realNow();
+            vintrella.step({ticks}); return (vintrella.realNow() - start) / {ticks}; }})()""")
         page.check_no_errors()
         return cost
 
@@ -150,14 +153,22 @@ def main():
     parser.add_argument("--speed", type=int, nargs="+", default=[25])
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
+        shares = {}
         for speed in args.speed:
-            report(f"speed {speed}",
-                   *measure(os.path.abspath(args.page), args.screen, speed, args.seconds, tmp))
+            shares[speed] = report(f"speed {speed}", *measure(os.path.abspath(args.page),
+                                                                args.screen, speed, args.seconds,
+                                                                tmp))
         reference = os.path.join(tmp, "reference.html")
         with open(reference, "w") as f:
             f.write(REFERENCE_PAGE)
-        report("reference, one pixel every 10 ms",
-               *measure(reference, args.screen, 25, args.seconds, tmp))
+        floor = report("reference, one pixel every 10 ms",
+                       *measure(reference, args.screen, 25, args.seconds, tmp))
+    # The page's figure beside what any page pays to show a canvas change at the same pace.
+    print(f"beside the reference page ({100 * floor:.2f} % of one core):")
+    for speed, share in shares.items():
+        above = f"{share / floor:.2f} x the reference" if floor > 0 else "reference idle"
+        print(f"    page at speed {speed:>2}: {100 * share:6.2f} % ({above}, "
+              f"{100 * (share - floor):+.2f} points)")
     width, height = (int(n) for n in args.screen.split("x")[:2])
     ticks = 300
     cost = tick_cost(os.path.abspath(args.page), width, height, ticks)

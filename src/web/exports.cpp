@@ -1,13 +1,40 @@
 // The module's C interface, which the page's script calls. A screen is the page's to delete.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 #include "setting_table.h"
 #include "settings_rules.h"
 #include "tick_scheduler.h"
 #include "web_screen.h"
+
+namespace {
+
+// A JSON string of plain text: quotes and backslashes escaped, control characters as \u00XX.
+std::string JsonText(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[(c >> 4) & 0xF];
+      out += kHex[c & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -35,26 +62,42 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* VintrellaScreenPixels(WebScreen* screen
   return screen->Rgba();
 }
 
-// count, size, speed from their texts (null: missing), into out[0..2].
-EMSCRIPTEN_KEEPALIVE void VintrellaSettings(const char* count, const char* size, const char* speed,
-                                            std::int32_t* out) {
-  const WebSettings settings = ReadWebSettings(count, size, speed);
-  out[0] = settings.count;
-  out[1] = settings.size;
-  out[2] = settings.speed;
+// The number settings as the core states them, as JSON text for the page to build its panel,
+// its fragment and its store from: [{"name", "min", "max", "default", "label"}, ...]. Writes at
+// most capacity bytes and a terminating zero into out; returns the length of the whole text, so
+// that a call with capacity 0 tells how much room to give.
+EMSCRIPTEN_KEEPALIVE int VintrellaDescribeSettings(char* out, int capacity) {
+  std::string text = "[";
+  for (const NumberSetting& setting : kNumberSettings) {
+    if (text.size() > 1) {
+      text += ',';
+    }
+    text += "{\"name\":" + JsonText(setting.name) + ",\"min\":" + std::to_string(setting.min) +
+            ",\"max\":" + std::to_string(setting.max) +
+            ",\"default\":" + std::to_string(setting.fallback) +
+            ",\"label\":" + JsonText(setting.label) + "}";
+  }
+  text += "]";
+  if (capacity > 0) {
+    const std::size_t written = std::min(text.size(), static_cast<std::size_t>(capacity) - 1);
+    std::memcpy(out, text.data(), written);
+    out[written] = '\0';
+  }
+  return static_cast<int>(text.size());
 }
 
-// The number settings as the core states them: for 0 the count, 1 the size, 2 the speed, its
-// least, greatest and default value into out[0..2]; 0 for any other index.
-EMSCRIPTEN_KEEPALIVE int VintrellaNumberSetting(int index, std::int32_t* out) {
+// The setting at index in that description, from its text (null: missing), by the dialog's rule
+// for it; the setting's default for an index out of the table.
+EMSCRIPTEN_KEEPALIVE int VintrellaReadSetting(int index, const char* text) {
   if (index < 0 || index >= static_cast<int>(std::size(kNumberSettings))) {
     return 0;
   }
-  const NumberSetting& setting = kNumberSettings[index];
-  out[0] = setting.min;
-  out[1] = setting.max;
-  out[2] = setting.fallback;
-  return 1;
+  return ReadWebSetting(kNumberSettings[index], text);
+}
+
+// The most pixels a screen may have; a picture above it is refused as too large too.
+EMSCRIPTEN_KEEPALIVE double VintrellaMaxScreenPixels() {
+  return static_cast<double>(kMaxScreenPixels);
 }
 
 // Milliseconds between ticks at this speed, as every host with a clock of its own paces them.

@@ -1,6 +1,7 @@
 #include "web_screen.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -37,6 +38,15 @@ std::unique_ptr<WebScreen> WebScreen::Create(int width, int height, const TickSe
   if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > kMaxScreenPixels) {
     return nullptr;
   }
+  // The module is built without exceptions, so a failed allocation would end it: ask for the
+  // screen's memory first (the pixels, their RGBA copy, the picture), and refuse if it is not
+  // there.
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  void* room = std::malloc(pixels * (picture != nullptr ? 12 : 8));
+  if (room == nullptr) {
+    return nullptr;
+  }
+  std::free(room);
   return std::make_unique<WebScreen>(
       width, height, settings,
       picture != nullptr ? PictureFromRgba(picture, width, height) : Surface(0, 0));
@@ -80,9 +90,18 @@ void WebScreen::CopyOut(const PixelRect& rect) {
   }
 }
 
-WebSettings ReadWebSettings(const char* count, const char* size, const char* speed) {
-  return {LoadedCount(EntryValue(count)), LoadedSize(EntryValue(size)),
-          LoadedSpeed(EntryValue(speed))};
+std::int32_t ReadWebSetting(const NumberSetting& setting, const char* text) {
+  const std::optional<std::int32_t> value = EntryValue(text);
+  if (setting.name == kCountSetting.name) {
+    return LoadedCount(value);
+  }
+  if (setting.name == kSizeSetting.name) {
+    return LoadedSize(value);
+  }
+  if (setting.name == kSpeedSetting.name) {
+    return LoadedSpeed(value);
+  }
+  return value && setting.Holds(*value) ? *value : setting.fallback;
 }
 
 bool EndsSaver(const WebInput& input, ScreenPoint start) {

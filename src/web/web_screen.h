@@ -10,6 +10,7 @@
 
 #include "crystal_screen.h"
 #include "dismissal.h"
+#include "setting_table.h"
 #include "surface.h"
 #include "tick_scheduler.h"
 
@@ -20,7 +21,8 @@ inline constexpr std::int64_t kMaxScreenPixels = 40'000'000;
 class WebScreen {
  public:
   // picture: width x height RGBA bytes, the user's picture already scaled to the canvas, or null
-  // for none (black). Empty for a size of nothing or above kMaxScreenPixels.
+  // for none (black). Empty for a size of nothing or above kMaxScreenPixels, and when the module's
+  // memory cannot hold the screen (the module then goes on as it was).
   static std::unique_ptr<WebScreen> Create(int width, int height, const TickSettings& settings,
                                            const std::uint8_t* picture);
   // Of a size that Create accepts; picture: the scaled picture as a surface, or empty.
@@ -45,14 +47,10 @@ class WebScreen {
   std::array<std::int32_t, 4> changed_{};
 };
 
-// The page's settings from the text of its address or its fields: each entry read as the
-// settings file reads an integer (null: missing), then brought into range by the dialog's rules.
-struct WebSettings {
-  std::int32_t count;
-  std::int32_t size;
-  std::int32_t speed;
-};
-WebSettings ReadWebSettings(const char* count, const char* size, const char* speed);
+// A number setting of the page from the text of its address, its field or the browser's store:
+// read as the settings file reads an integer (null: missing), then brought into range by the
+// dialog's rule for that setting.
+std::int32_t ReadWebSetting(const NumberSetting& setting, const char* text);
 
 // The input the page sees in full screen, as the browser gives it, for the saver's dismissal rule.
 enum class WebInputKind : std::int32_t { Key = 0, Button = 1, PointerMove = 2 };

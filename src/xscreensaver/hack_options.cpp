@@ -74,7 +74,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args,
   CommandLine result;
   HackOptions& options = result.options;
   bool root = false;
-  bool addToList = false;
+  std::optional<CommandLine::Action> listJob;
   std::optional<std::uint32_t> givenWindow;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -118,7 +118,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args,
       root = name == "root";
       continue;
     }
-    if (name == "install" || name == "sync" || name == "fps" || name == "add-to-list") {
+    if (name == "install" || name == "sync" || name == "fps" || name == "add-to-list" ||
+        name == "enable-in-list" || name == "remove-from-list") {
       bool given = false;
       if (!flag(given)) {
         return Failure("--" + std::string(name) + " takes no value");
@@ -128,7 +129,11 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args,
       } else if (name == "fps") {
         options.showFps = true;
       } else if (name == "add-to-list") {
-        addToList = true;
+        listJob = CommandLine::Action::AddToList;
+      } else if (name == "enable-in-list") {
+        listJob = CommandLine::Action::EnableInList;
+      } else if (name == "remove-from-list") {
+        listJob = CommandLine::Action::RemoveFromList;
       }
       continue;
     }
@@ -207,8 +212,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args,
     }
   }
 
-  if (addToList) {
-    result.action = CommandLine::Action::AddToList;
+  if (listJob) {
+    result.action = *listJob;
     return result;
   }
   // The daemon names its window in the environment, whether or not it also passes --root.
@@ -262,6 +267,8 @@ std::string UsageText() {
       "\n"
       "Setting it up:\n"
       "  --add-to-list         add \"vintrella --root\" to the programs list of ~/.xscreensaver\n"
+      "  --enable-in-list      the same, and switch on an entry that is switched off\n"
+      "  --remove-from-list    take every vintrella entry out of that list\n"
       "\n"
       "A tick comes every 1001 - 40 x speed milliseconds, and never sooner than 10 ms after\n"
       "the last, as on Windows; a screen holds count + 1 crystals.\n"

@@ -43,7 +43,7 @@ struct HackOptions {
 
 // What the command line asks for: a run, the usage text, or nothing but an error.
 struct CommandLine {
-  enum class Action { Run, Help, AddToList, Fail };
+  enum class Action { Run, Help, AddToList, EnableInList, RemoveFromList, Fail };
   Action action = Action::Run;
   HackOptions options;
   std::string error;  // Fail: one line, without the program name

@@ -28,11 +28,17 @@ int Run(int argc, char** argv, StopSignals& stopSignals) {
     case CommandLine::Action::Help:
       std::fputs(UsageText().c_str(), stdout);
       return 0;
-    case CommandLine::Action::AddToList: {
+    case CommandLine::Action::AddToList:
+    case CommandLine::Action::EnableInList:
+    case CommandLine::Action::RemoveFromList: {
       // A job of its own, which draws nothing.
       const char* home = std::getenv("HOME");
       const passwd* user = home == nullptr ? getpwuid(getuid()) : nullptr;
-      return AddToList(home != nullptr ? home : user != nullptr ? user->pw_dir : "");
+      const ListJob job = commandLine.action == CommandLine::Action::AddToList ? ListJob::kAdd
+                          : commandLine.action == CommandLine::Action::EnableInList
+                              ? ListJob::kEnable
+                              : ListJob::kRemove;
+      return EditProgramList(job, home != nullptr ? home : user != nullptr ? user->pw_dir : "");
     }
     case CommandLine::Action::Fail:
       std::fprintf(stderr, "vintrella: %s\n", commandLine.error.c_str());

@@ -39,7 +39,7 @@ def wait_for(condition, timeout, what):
 class Browser:
     """display: an X display to show the browser on (a window); without one, headless."""
 
-    def __init__(self, extra_args=(), display=None):
+    def __init__(self, extra_args=(), display=None, language="ru-RU", environment=None):
         self.profile = tempfile.mkdtemp(prefix="vintrella-chromium-")
         mode = [] if display else ["--headless=new"]
         args = [CHROMIUM, *mode, f"--user-data-dir={self.profile}",
@@ -47,7 +47,7 @@ class Browser:
                 "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--disable-default-apps", "--mute-audio",
                 "--disable-features=Translate,MediaRouter,OptimizationHints",
-                *extra_args]
+                *language_args(language), *extra_args]
         if os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
         args.append("about:blank")
@@ -55,6 +55,8 @@ class Browser:
         env = dict(os.environ)
         if display:
             env["DISPLAY"] = display
+        env.update(environment or {})  # a headless browser's screen capture reads DISPLAY
+        env.update(private_temporary(self.profile))
         self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT,
                                         start_new_session=True, env=env)
         self.socket = None
@@ -166,9 +168,7 @@ class Page:
             self.send(f"{domain}.enable")
         if width:
             self.resize(width, height, scale)
-        if manual_ticks:
-            self.send("Page.addScriptToEvaluateOnNewDocument",
-                      {"source": "window.vintrellaManualTicks = true;"})
+        inject_page_hook(self, manual_clock=manual_ticks)
         if offline:
             self.send("Network.emulateNetworkConditions",
                       {"offline": True, "latency": 0, "downloadThroughput": -1,
@@ -245,6 +245,34 @@ class Page:
 
     def close(self):
         self.browser.send("Target.closeTarget", {"targetId": self.target})
+
+
+HOOK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "page_hook.js")
+
+
+def private_temporary(profile):
+    """The browser's temporary files (its singleton socket folder) inside its profile, which
+    close() removes, rather than left behind in the test's TMPDIR."""
+    folder = os.path.join(profile, "tmp")
+    os.makedirs(folder, exist_ok=True)
+    return {"TMPDIR": folder}
+
+
+def language_args(language):
+    """The browser's language, which the page follows until its own is chosen."""
+    return [f"--lang={language}", f"--accept-lang={language},{language.split('-')[0]}"]
+
+
+def inject_page_hook(page, manual_clock=False, **options):
+    """Gives every document of the page window.vintrella (page_hook.js) before its scripts run:
+    counts of screens and ticks, and with manual_clock the page's timers stepped by the test.
+    options go to the hook as they are (failImageData: n)."""
+    settings = {"manualClock": manual_clock, **options}
+    with open(HOOK) as f:
+        source = f.read()
+    return page.send("Page.addScriptToEvaluateOnNewDocument",
+                     {"source": f"window.vintrellaHookOptions = {json.dumps(settings)};\n"
+                                + source})["identifier"]
 
 
 # PNG: 8-bit RGB or RGBA, not interlaced, which is what vintrella-render and Chromium write.

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Full screen and the saver's dismissal rule: the key F or the "Тест..." button enters full
-screen with the panel and the cursor hidden; then a key, a mouse button, a touch, or a pointer
-move of more than 5 device pixels from where full screen began ends it; a move of 5 does not, nor
-does the wheel or a side button."""
+"""Full screen and the saver's dismissal rule: the key F (by its place on any layout) or the
+"Тест..." button enters full screen with the panel and the cursor hidden; then a key, a mouse
+button, a touch, or a pointer move of more than 5 device pixels from where full screen began ends
+it; a move of 5 does not, nor does the wheel or a side button. The address's fullscreen=1 shows
+the saver in the tab until the same dismissal, unless kiosk=1; and the panel steps aside after a
+while without input and comes back on a move or a key."""
 
 import time
 
@@ -26,7 +28,29 @@ CASES = [
     ("wheel", 1, "key", ("wheel",), False),
     ("touch", 1, "key", ("touch",), True),
     ("after entering by the button", 1, "button", ("move", 4, 4), False),
+    ("6 px after entering by the button", 1, "button", ("move", 6, 0), True),
 ]
+
+# layout, the key event of the key where F is on a US keyboard (or not), whether it enters
+LAYOUTS = [
+    ("Russian", "а", "KeyF", 70, True),
+    ("German", "f", "KeyF", 70, True),
+    ("French", "f", "KeyF", 70, True),
+    ("Dvorak: an f, but on the key of Y", "f", "KeyY", 89, False),
+]
+
+# fragment, the input after the first move (from START), whether the panel comes back
+WINDOW_SAVER = [
+    ("fullscreen=1", ("key",), True),
+    ("fullscreen=1", ("move", 6, 0), True),
+    ("fullscreen=1", ("move", 5, 5), False),
+    ("fullscreen=1", ("button", "left"), True),
+    ("fullscreen=1&kiosk=1", ("key",), False),
+    ("fullscreen=1&kiosk=1", ("button", "left"), False),
+    ("kiosk=1&fullscreen=1", ("move", 200, 0), False),
+]
+
+IDLE_MS = 5000  # the page's time without input before its panel steps aside
 
 
 def looks(page):
@@ -36,30 +60,32 @@ def looks(page):
 
 
 def enter(page, how):
-    """Enters full screen by the key, the pointer not yet seen, or by the button."""
+    """Enters full screen by the key, the pointer not yet seen, or by a click on the button with
+    the pointer last seen elsewhere; returns where the saver's start is, in CSS pixels, which in
+    full screen are the screen's: for the key, the first move, which must not end it."""
     if how == "key":
         page.key("f", "KeyF", 70)
+        start = None
     else:
         x, y = page.evaluate("""(() => {
-            const r = document.getElementById('test').getBoundingClientRect();
+            const button = document.getElementById('test');
+            button.scrollIntoView({ block: 'nearest' });
+            const r = button.getBoundingClientRect();
             return [r.x + r.width / 2, r.y + r.height / 2]; })()""")
-        page.mouse("mouseMoved", x, y)
+        page.mouse("mouseMoved", 600, 400)  # seen far from where the click comes
+        # Where the click is on the screen: headless Chromium puts the window off the screen's
+        # corner, and full screen then at it.
+        page.evaluate("""document.addEventListener('click', (e) => {
+            window.clickedAt = [e.screenX, e.screenY]; }, { once: true, capture: true })""")
         page.mouse("mousePressed", x, y, "left", 1)
         page.mouse("mouseReleased", x, y, "left", 0)
-    wait_for(lambda: page.evaluate("vintrella.fullScreen"), 30, "full screen")
-    shown = looks(page)
-    if shown != [True, "none", "none"]:
-        raise Failure(f"in full screen: [fullscreen, panel display, cursor] is {shown}")
-
-
-def pointer_start(page, scale):
-    """Where full screen began, in the page's CSS pixels, which in full screen are the screen's.
-    The page takes the first move as the start when it had not seen the pointer before."""
-    start = page.evaluate("vintrella.pointerStart")
-    if not start:
+        start = tuple(wait_for(lambda: page.evaluate("window.clickedAt"), 30, "the click"))
+    wait_for(lambda: looks(page) == [True, "none", "none"], 30,
+             f"full screen with the panel and the pointer hidden (now {looks(page)})")
+    if start is None:
         page.mouse("mouseMoved", *START)
-        start = wait_for(lambda: page.evaluate("vintrella.pointerStart"), 30, "the start point")
-    return start["x"] / scale, start["y"] / scale
+        start = START
+    return start
 
 
 def act(page, action, start):
@@ -83,16 +109,15 @@ def act(page, action, start):
 
 
 def check(browser, args, name, scale, how, action, ends):
-    page = browser.new_page(640, 480, scale)
+    # Tall enough that the button's place on the screen, below the window's corner, is inside it.
+    page = browser.new_page(800, 700, scale)
     page.open(page_url(args.page))
-    enter(page, how)
-    start = pointer_start(page, scale)
+    start = enter(page, how)
     act(page, action, start)
     if ends:
         wait_for(lambda: not page.evaluate("vintrella.fullScreen"), 30, f"{name} to end it")
-        shown = looks(page)
-        if shown[0] or shown[1] == "none":
-            raise Failure(f"{name}: after the end, [fullscreen, panel display, cursor] is {shown}")
+        wait_for(lambda: looks(page)[1] != "none", 30,
+                 f"{name}: the panel after the end (now {looks(page)})")
     else:
         time.sleep(0.3)  # the end, had it come, would have come by now
         if not page.evaluate("vintrella.fullScreen"):
@@ -104,9 +129,81 @@ def check(browser, args, name, scale, how, action, ends):
     page.close()
 
 
+def check_layouts(browser, args):
+    for layout, key, code, key_code, enters in LAYOUTS:
+        page = browser.new_page(640, 480)
+        page.open(page_url(args.page))
+        page.key(key, code, key_code)
+        if enters:
+            wait_for(lambda: page.evaluate("vintrella.fullScreen"), 30, f"F on the {layout} layout")
+        else:
+            # A key that enters does so at once: a tick of the page's clock later it has.
+            page.evaluate("new Promise((done) => setTimeout(done, 300))")
+            if page.evaluate("vintrella.fullScreen"):
+                raise Failure(f"{layout}: entered full screen")
+        print(f"{layout}: {'enters' if enters else 'does not enter'} full screen")
+        page.check_no_errors()
+        page.close()
+    page = browser.new_page(640, 480)
+    page.open(page_url(args.page))
+    hint = page.evaluate("document.getElementById('panel').innerText")
+    if "F — полный экран" not in hint:
+        raise Failure(f"the panel does not show the shortcut: {hint!r}")
+    page.close()
+
+
+def panel_shown(page):
+    return page.evaluate("""(() => { const s = getComputedStyle(document.getElementById('panel'));
+        return s.display !== 'none' && s.visibility !== 'hidden'; })()""")
+
+
+def check_window_saver(browser, args):
+    for fragment, action, back in WINDOW_SAVER:
+        page = browser.new_page(640, 480)
+        page.open(page_url(args.page, fragment))
+        if panel_shown(page) or looks(page)[2] != "none":
+            raise Failure(f"#{fragment}: the panel or the pointer shows")
+        page.mouse("mouseMoved", *START)
+        act(page, action, START)
+        if back:
+            wait_for(lambda: panel_shown(page), 30, f"#{fragment}: the panel after {action}")
+            if "fullscreen=1" not in page.evaluate("location.hash"):
+                raise Failure(f"#{fragment}: the dismissal took fullscreen=1 from the address")
+        else:
+            page.evaluate("new Promise((done) => setTimeout(done, 300))")
+            if panel_shown(page):
+                raise Failure(f"#{fragment}: {action} brought the panel back")
+        print(f"#{fragment}, {action}: the panel {'comes back' if back else 'stays hidden'}")
+        page.check_no_errors()
+        page.close()
+
+
+def check_idle(browser, args):
+    page = browser.new_page(640, 480, manual_ticks=True)
+    page.open(page_url(args.page))
+    page.mouse("mouseMoved", 500, 400)
+    page.evaluate(f"vintrella.advance({IDLE_MS - 100})")
+    if not panel_shown(page):
+        raise Failure("the panel stepped aside too soon")
+    page.evaluate("vintrella.advance(200)")
+    wait_for(lambda: not panel_shown(page), 30, "the idle panel to step aside")
+    page.mouse("mouseMoved", 510, 400)
+    wait_for(lambda: panel_shown(page), 30, "the panel back on a move")
+    page.evaluate(f"vintrella.advance({IDLE_MS + 100})")
+    wait_for(lambda: not panel_shown(page), 30, "the panel to step aside again")
+    page.key("a", "KeyA", 65)
+    wait_for(lambda: panel_shown(page), 30, "the panel back on a key")
+    print("the panel steps aside without input and comes back on a move or a key")
+    page.check_no_errors()
+    page.close()
+
+
 def main():
     args = arguments(__doc__.splitlines()[0])
     with Browser() as browser:
+        check_layouts(browser, args)
+        check_window_saver(browser, args)
+        check_idle(browser, args)
         for case in CASES:
             check(browser, args, *case)
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The page needs nothing but itself: opened from disk with the network off, and from a plain
-static web server, it ticks, asks for nothing beyond its own file (its module is inside it) and
-reports no error."""
+"""The page needs nothing but itself: one file of at most 300 KB with no test hook in it; opened
+from disk with the network off, and from a plain static web server, it ticks, asks for nothing
+beyond its own file (its module is inside it) and reports no error."""
 
 import http.server
 import os
@@ -27,8 +27,27 @@ def check(page, url, own):
     print(f"{url.split('#')[0]}: ticking, {len(requests)} requests, all its own")
 
 
+MAX_BYTES = 300 * 1024
+
+# What the tests' hook gives a page, and the hooks the page once had: none of it ships.
+HOOK_NAMES = ["window.vintrella", "vintrellaManualTicks", "tickTimes", "vintrellaHookOptions"]
+
+
+def check_file(path):
+    size = os.path.getsize(path)
+    if size > MAX_BYTES:
+        raise Failure(f"the page is {size} bytes, more than {MAX_BYTES}")
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    shipped = [name for name in HOOK_NAMES if name in text]
+    if shipped:
+        raise Failure(f"the page holds test hooks: {shipped}")
+    print(f"{os.path.basename(path)}: {size} bytes, no test hook")
+
+
 def main():
     args = arguments(__doc__.splitlines()[0])
+    check_file(args.page)
     with Browser() as browser:
         page = browser.new_page(640, 480, offline=True)
         own = page_url(args.page)

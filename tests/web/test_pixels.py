@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The page's canvas after each of the first ticks, stepped through the page's test hook, equals
-vintrella-render's screen for that tick at the canvas's device size: at 640 x 480 and at odd
-sizes, at device scale factors 1 and 2, through wipes, and over a picture."""
+"""The page's canvas after each of the first ticks, stepped through the test's clock, equals
+vintrella-render's screen for that tick at the screen's size: at 640 x 480 and at odd sizes, at
+device scale factors 1, 1.5, 2 and 3 in device pixels and in the pixels a desktop shows (then each
+drawn as a whole block of device pixels), through wipes, and over a picture."""
 
 import base64
 import os
@@ -10,21 +11,28 @@ import tempfile
 
 from browser import Browser, Failure, arguments, page_url, read_png, run, wait_for, write_png
 
-# CSS size, device scale factor, count, size, ticks, picture: the device size is CSS x scale,
-# rounded; a count of 2 or 3 wipes within the ticks checked.
+# CSS size, device scale factor, pixel scale, count, size, ticks, picture: a count of 2 or 3
+# wipes within the ticks checked.
 SCENARIOS = [
-    ("640x480", 640, 480, 1, 3, 100, 9, False),
-    ("odd", 333, 247, 1, 2, 60, 7, False),
-    ("scale2", 161, 121, 2, 50, 250, 4, False),
-    ("scale2-wipes", 320, 241, 2, 2, 100, 7, False),
-    ("scale1.5", 333, 247, 1.5, 3, 80, 5, False),
-    ("picture", 640, 480, 1, 2, 100, 7, True),
+    ("640x480", 640, 480, 1, "css", 3, 100, 9, False),
+    ("odd", 333, 247, 1, "device", 2, 60, 7, False),
+    ("scale2", 161, 121, 2, "device", 50, 250, 4, False),
+    ("scale2-wipes", 320, 241, 2, "device", 2, 100, 7, False),
+    ("scale1.5", 333, 247, 1.5, "device", 3, 80, 5, False),
+    ("scale1.5-css", 333, 247, 1.5, "css", 3, 80, 5, False),
+    ("scale3-css", 130, 95, 3, "css", 3, 40, 5, False),
+    ("scale3-device", 130, 95, 3, "device", 3, 40, 5, False),
+    ("picture", 640, 480, 1, "css", 2, 100, 7, True),
+    ("picture-scale2-css", 200, 150, 2, "css", 2, 60, 5, True),
 ]
 
 
-def device(css, scale):
-    """Device pixels as the page counts them: halves up, as Math.round has it."""
-    return int(css * scale + 0.5)
+def screen_size(css, scale, pixels):
+    """The screen's pixels along one side, and how many device pixels each spans: the device
+    pixels (halves up, as Math.round has it), or those in blocks of the whole scale."""
+    device = int(css * scale + 0.5)
+    block = max(1, int(scale)) if pixels == "css" else 1
+    return device // block, block
 
 
 def test_picture(path):
@@ -41,13 +49,21 @@ def differing_pixels(a, b):
     return sum(1 for i in range(0, len(a), 4) if a[i:i + 3] != b[i:i + 3])
 
 
-def check(browser, args, tmp, name, css_w, css_h, scale, count, size, ticks, picture):
+def check(browser, args, tmp, name, css_w, css_h, scale, pixels, count, size, ticks, picture):
     page = browser.new_page(css_w, css_h, scale, manual_ticks=True)
-    page.open(page_url(args.page, f"count={count}&size={size}"))
-    width, height = device(css_w, scale), device(css_h, scale)
+    page.open(page_url(args.page, f"count={count}&size={size}&scale={pixels}"))
+    (width, block), (height, _) = screen_size(css_w, scale, pixels), screen_size(css_h, scale,
+                                                                                 pixels)
     shown = page.evaluate("vintrella.size")
     if shown != {"width": width, "height": height}:
-        raise Failure(f"{name}: the canvas is {shown}, not {width} x {height} device pixels")
+        raise Failure(f"{name}: the screen is {shown}, not {width} x {height}")
+    # Each of the screen's pixels covers exactly block x block device pixels, unsmoothed.
+    placed = page.evaluate("""(() => { const c = document.getElementById('screen');
+        const r = c.getBoundingClientRect(); return [r.width * devicePixelRatio,
+        r.height * devicePixelRatio, getComputedStyle(c).imageRendering]; })()""")
+    want = [width * block, height * block, "pixelated" if block > 1 else "auto"]
+    if [round(placed[0]), round(placed[1]), placed[2]] != want:
+        raise Failure(f"{name}: the canvas covers {placed}, not {want} device pixels")
     render = [args.render, "--width", str(width), "--height", str(height), "--count", str(count),
               "--size", str(size), "--ticks", str(ticks), "--every"]
     if picture:
@@ -59,12 +75,12 @@ def check(browser, args, tmp, name, css_w, css_h, scale, count, size, ticks, pic
         wait_for(lambda: page.evaluate("vintrella.screens") == 2, 30, "the screen over the picture")
         if page.evaluate("vintrella.settings.black"):
             raise Failure(f"{name}: a chosen picture did not make the background the picture")
-        url = page.evaluate("vintrella.pictureDataUrl()")
+        # The picture as the module got it, scaled by the page.
+        rgba = base64.b64decode(page.evaluate("vintrella.pictureBase64()"))
+        if len(rgba) != width * height * 4:
+            raise Failure(f"{name}: the scaled picture has {len(rgba)} bytes")
         scaled = os.path.join(tmp, f"{name}-scaled.png")
-        w, h, rgba = read_png(base64.b64decode(url.split(",", 1)[1]))
-        if (w, h) != (width, height):
-            raise Failure(f"{name}: the scaled picture is {w} x {h}")
-        write_png(scaled, w, h, rgba)
+        write_png(scaled, width, height, rgba)
         render += ["--background", scaled]
     frames = os.path.join(tmp, name)
     subprocess.run(render + ["--output", frames], check=True)
@@ -92,8 +108,10 @@ def main():
     with tempfile.TemporaryDirectory() as tmp, Browser() as browser:
         for scenario in SCENARIOS:
             check(browser, args, tmp, *scenario)
-            print(f"{scenario[0]}: {device(scenario[1], scenario[3])} x "
-                  f"{device(scenario[2], scenario[3])}, ticks 0..{scenario[6]} match")
+            name, css_w, css_h, scale, pixels = scenario[:5]
+            print(f"{name}: {screen_size(css_w, scale, pixels)[0]} x "
+                  f"{screen_size(css_h, scale, pixels)[0]} ({pixels} pixels at scale {scale}), "
+                  f"ticks 0..{scenario[7]} match")
 
 
 if __name__ == "__main__":

@@ -139,12 +139,20 @@ TEST(CommandLineTest, OneDashAndEqualsFormsMeanTheSame) {
   EXPECT_EQ(result.options, WithNumbers(9, 40, 3));
 }
 
-TEST(CommandLineTest, AddToListIsAJobOfItsOwn) {
-  for (const auto& args : {std::vector<std::string_view>{"--add-to-list"},
-                           std::vector<std::string_view>{"-add-to-list", "--count", "3"}}) {
-    EXPECT_EQ(ParseCommandLine(args, kNoSaverWindow).action, CommandLine::Action::AddToList);
+TEST(CommandLineTest, ListJobsAreJobsOfTheirOwn) {
+  using Action = CommandLine::Action;
+  const std::pair<std::vector<std::string_view>, Action> cases[] = {
+      {{"--add-to-list"}, Action::AddToList},
+      {{"-add-to-list", "--count", "3"}, Action::AddToList},
+      {{"--enable-in-list"}, Action::EnableInList},
+      {{"--remove-from-list", "--root"}, Action::RemoveFromList},
+      {{"--add-to-list", "--remove-from-list"}, Action::RemoveFromList},
+      {{"--add-to-list", "--count", "0"}, Action::Fail},
+      {{"--remove-from-list=1"}, Action::Fail},
+  };
+  for (const auto& [args, action] : cases) {
+    EXPECT_EQ(ParseCommandLine(args, kNoSaverWindow).action, action) << args.front();
   }
-  EXPECT_EQ(Parse({"--add-to-list", "--count", "0"}).action, CommandLine::Action::Fail);
 }
 
 TEST(CommandLineTest, HelpWinsWhereverItStands) {
@@ -157,11 +165,15 @@ TEST(CommandLineTest, HelpWinsWhereverItStands) {
 
 TEST(CommandLineTest, UsageNamesEveryOptionAndRange) {
   const std::string usage = UsageText();
-  for (const char* text :
-       {"--root",  "--window-id",  "--window",     "--fullscreen",  "--geometry",  "--visual",
-        "--fps",   "--sync",       "--install",    "--add-to-list", "q or Escape", "--mono",
-        "--delay", "--count N",    "1 .. 500",     "--size N",      "5 .. 250",    "--speed N",
-        "1 .. 25", "--background", "(default 50)", "(default 100)", "(default 25)"}) {
+  for (const char* text : {"--root",        "--window-id",      "--window",
+                           "--fullscreen",  "--geometry",       "--visual",
+                           "--fps",         "--sync",           "--install",
+                           "--add-to-list", "--enable-in-list", "--remove-from-list",
+                           "q or Escape",   "--mono",           "--delay",
+                           "--count N",     "1 .. 500",         "--size N",
+                           "5 .. 250",      "--speed N",        "1 .. 25",
+                           "--background",  "(default 50)",     "(default 100)",
+                           "(default 25)"}) {
     EXPECT_NE(usage.find(text), std::string::npos) << text;
   }
 }

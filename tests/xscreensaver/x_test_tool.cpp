@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "png_file.h"
+#include "render_options.h"
 #include "surface.h"
 
 namespace {
@@ -198,7 +199,7 @@ int DigestFiles(int argc, char** argv, bool asScreen) {
   const int width = ToInt(argv[2]);
   const int height = ToInt(argv[3]);
   for (int i = 4; i < argc; ++i) {
-    PngReadResult read = ReadPng(argv[i], width, height);
+    PngReadResult read = ReadPng(argv[i], {width, height, kRenderSideMax});
     if (!read.surface) {
       Fail(read.error);
     }
@@ -252,7 +253,7 @@ int DigestRegions(int argc, char** argv) {
     Fail("the region is not inside the picture");
   }
   for (int i = 8; i < argc; ++i) {
-    PngReadResult read = ReadPng(argv[i], width, height);
+    PngReadResult read = ReadPng(argv[i], {width, height, kRenderSideMax});
     if (!read.surface) {
       Fail(read.error);
     }
@@ -271,7 +272,7 @@ int Halve(int argc, char** argv) {
   if (argc != 6) {
     Fail("usage: halve W H IN.png OUT.png");
   }
-  PngReadResult read = ReadPng(argv[4], ToInt(argv[2]), ToInt(argv[3]));
+  PngReadResult read = ReadPng(argv[4], {ToInt(argv[2]), ToInt(argv[3]), kRenderSideMax});
   if (!read.surface) {
     Fail(read.error);
   }

@@ -26,7 +26,7 @@ std::filesystem::path TickFile(const std::filesystem::path& folder, std::int32_t
 int Render(const RenderOptions& o, std::ostream& err, RenderProgress& progress) {
   std::optional<Surface> picture;
   if (!o.picture.empty()) {
-    PngReadResult read = ReadPng(o.picture, o.width, o.height);
+    PngReadResult read = ReadPng(o.picture, {o.width, o.height, kRenderSideMax});
     if (!read.surface) {
       err << kProgram << read.error << '\n';
       return kRenderExitBadInput;

@@ -34,8 +34,9 @@ std::string ProgressLine(std::int32_t done, std::int32_t total, double seconds) 
   std::snprintf(text, sizeof text, "%3d %%  %d/%d ticks", static_cast<int>(share * 100),
                 static_cast<int>(done), static_cast<int>(total));
   line += text;
-  if (done > 0 && seconds > 0) {
-    const double rate = done / seconds;
+  // No rate before any time has passed: "inf ticks/s" says nothing.
+  const double rate = seconds > 0 ? done / seconds : 0;
+  if (done > 0 && std::isfinite(rate) && rate > 0) {
     std::snprintf(text, sizeof text, "  %.*f ticks/s  ",
                   rate >= 100  ? 0
                   : rate >= 10 ? 1

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "png_file.h"
+#include "render_options.h"
 #include "render_test_folder.h"
 #include "surface.h"
 
@@ -89,7 +90,7 @@ class RenderCommandTest : public RenderFolderTest {
   }
 
   static Surface Load(const fs::path& path, int width = kWidth, int height = kHeight) {
-    PngReadResult read = ReadPng(path, width, height);
+    PngReadResult read = ReadPng(path, {width, height, kRenderSideMax});
     EXPECT_TRUE(read.surface) << read.error;
     return read.surface ? std::move(*read.surface) : Surface(0, 0);
   }

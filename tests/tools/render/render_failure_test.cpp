@@ -11,6 +11,7 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,6 +34,7 @@
 
 #include "png_file.h"
 #include "render_command.h"
+#include "render_options.h"
 #include "render_test_folder.h"
 #include "surface.h"
 
@@ -327,7 +329,7 @@ TEST_P(RenderWriteFailureTest, SaysSoInOneLineAndLosesNothing) {
       Report(reportFd, "files made or removed\n");
     }
     for (const fs::path& path : prepared.made) {
-      if (!ReadPng(path, kBigWidth, kBigHeight).surface) {
+      if (!ReadPng(path, {kBigWidth, kBigHeight, kRenderSideMax}).surface) {
         Report(reportFd, "not whole: " + path.string() + "\n");
       }
     }
@@ -499,6 +501,98 @@ TEST_F(RenderChildTest, StopDuringAWriteLeavesTheOldFile) {
     left.push_back(entry.path().filename());
   }
   EXPECT_EQ(left, std::vector<fs::path>{"good.png"});
+}
+
+// An 8 x 6 PNG whose one IDAT carries, after the rows, compressed zeros: each gigabyte of them
+// a thousand blocks of about a kilobyte, repeated, since after a full flush no block refers back.
+std::string PngWithTrailingZeros(int gigabytes) {
+  z_stream z = {};
+  EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+  const auto deflated = [&z](const std::string& in, int flush) {
+    std::string out;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    char buffer[1 << 16];
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = sizeof buffer;
+      deflate(&z, flush);
+      out.append(buffer, sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0);
+    return out;
+  };
+  std::string rows;
+  for (int y = 0; y < 6; ++y) {
+    rows += '\0';
+    for (int x = 0; x < 8 * 3; ++x) {
+      rows += static_cast<char>(x * 10 + y * 40);
+    }
+  }
+  std::string data = deflated(rows, Z_FULL_FLUSH);
+  const std::string block = deflated(std::string(1 << 20, '\0'), Z_FULL_FLUSH);
+  for (int i = 0; i < gigabytes * 1024; ++i) {
+    data += block;
+  }
+  data += deflated("", Z_FINISH);
+  deflateEnd(&z);
+  const auto chunk = [](std::string_view type, const std::string& body) {
+    std::string bytes;
+    for (const int shift : {24, 16, 8, 0}) {
+      bytes += static_cast<char>(body.size() >> shift);
+    }
+    const std::string typed = std::string(type) + body;
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+    bytes += typed;
+    for (const int shift : {24, 16, 8, 0}) {
+      bytes += static_cast<char>(crc >> shift);
+    }
+    return bytes;
+  };
+  const std::string header = {0, 0, 0, 8, 0, 0, 0, 6, 8, 2, 0, 0, 0};
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", data) +
+         chunk("IEND", "");
+}
+
+// Once the rows are in, what follows them in the IDAT is never decompressed, however much it
+// would give, yet the file's structure after them is still checked. Sixteen megabytes of
+// trailing zeros would inflate to sixteen gigabytes: reading them costs a CPU bound that is a
+// hundred times what the read needs.
+TEST_F(RenderChildTest, TrailingCompressedDataIsNotDecompressed) {
+  const std::string whole = PngWithTrailingZeros(8);
+  std::string badCrc = whole;
+  badCrc[badCrc.size() - 12 - 1] ^= 0x55;  // the IDAT's CRC, before the IEND chunk
+  struct TrailingCase {
+    const char* name;
+    std::string bytes;
+    int status;
+    std::string words;
+  };
+  const TrailingCase cases[] = {
+      {"whole", whole, kRenderExitOk, ""},
+      {"cut before the end chunk", whole.substr(0, whole.size() - 12), kRenderExitBadInput,
+       "truncated"},
+      {"a bad CRC after the rows", badCrc, kRenderExitBadInput, "bad CRC in IDAT"},
+  };
+  for (const TrailingCase& c : cases) {
+    const fs::path picture = dir_ / "trailing.png";
+    std::ofstream(picture, std::ios::binary) << c.bytes;
+    const Args args = {"--width",      "8",
+                       "--height",     "6",
+                       "--background", picture.string(),
+                       "--output",     (dir_ / "out.png").string()};
+    const ChildOutcome outcome = InChild([&](int reportFd) {
+      constexpr rlim_t kCpuSeconds = 10;
+      const rlimit bound = {kCpuSeconds, kCpuSeconds + 1};
+      setrlimit(RLIMIT_CPU, &bound);
+      return RunCommand(args, reportFd);
+    });
+    ASSERT_FALSE(outcome.hung) << c.name;
+    EXPECT_EQ(outcome.signal, 0) << c.name << ": " << strsignal(outcome.signal);
+    EXPECT_EQ(outcome.status, c.status) << c.name << ": " << outcome.report;
+    EXPECT_NE(outcome.report.find(c.words), std::string::npos) << c.name << ": " << outcome.report;
+    fs::remove(dir_ / "out.png");
+  }
 }
 
 // A screen too large for the memory there is: one line and status 1, not an abort.

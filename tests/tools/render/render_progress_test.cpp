@@ -23,6 +23,10 @@ TEST(ProgressLineTest, ShowsTheShareTheRateAndTheTimeLeft) {
        "[--------------------]   0 %  1/1000000 ticks  0.50 ticks/s  555:33:18 left"},
       {7, 7, 3.5, "[####################] 100 %  7/7 ticks  2.00 ticks/s  0:00 left"},
       {0, 0, 0.0, "[####################] 100 %  0/0 ticks"},
+      // Ticks done before any time has passed, or too little to divide by: no rate, no time left.
+      {3, 10, 0.0, "[######--------------]  30 %  3/10 ticks"},
+      {10, 10, 0.0, "[####################] 100 %  10/10 ticks"},
+      {3, 10, 1e-320, "[######--------------]  30 %  3/10 ticks"},
   };
   for (const LineCase& c : cases) {
     EXPECT_EQ(ProgressLine(c.done, c.total, c.seconds), c.expected) << c.done << " of " << c.total;

@@ -108,6 +108,11 @@ def main():
         "bad_row_filter": png(ihdr(), idat(b"\x07" + rgb_rows()[1:]), IEND),
         "no_idat": png(ihdr(), IEND),
         "no_ihdr": png(idat(rgb_rows()), IEND),
+        # After the rows: chunks that are only checked, never decompressed.
+        "bad_chunk_type_after_rows": png(ihdr(), idat(rgb_rows()), chunk(b"x\nyz", b""), IEND),
+        "bad_crc_in_a_second_idat": png(ihdr(), idat(rgb_rows()),
+                                        chunk(b"IDAT", b"\0\0", crc=1), IEND),
+        "good_text_after_rows": png(ihdr(), idat(rgb_rows()), chunk(b"tEXt", b"k\0after"), IEND),
     }
     if sys.argv[1:] == ["--check"]:
         stale = [name for name, data in pictures.items()

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "png_file.h"
+#include "png_codec.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) {
     std::fgetc(file);  // now at the end: an empty file
   }
-  const PngReadResult read = ReadPngStream(file, "input", width, height);
+  const PngReadResult read =
+      ReadPngStream(file, "input", {width, height, static_cast<int>(kSideMax)});
   std::fclose(file);
   FUZZ_CHECK(read.surface.has_value() == read.error.empty());
   if (read.surface) {
