@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "setting_table.h"
-#include "settings_rules.h"
 #include "tick_scheduler.h"
 #include "web_screen.h"
 
@@ -42,8 +41,9 @@ extern "C" {
 // bytes of that size, or null for black. Null when the size is nothing or too large.
 EMSCRIPTEN_KEEPALIVE WebScreen* VintrellaScreenNew(int width, int height, int count, int size,
                                                    int black, const std::uint8_t* picture) {
-  const TickSettings settings{
-      .count = LoadedCount(count), .size = LoadedSize(size), .blackBackground = black != 0};
+  const TickSettings settings{.count = kCountSetting.Loaded(count),
+                              .size = kSizeSetting.Loaded(size),
+                              .blackBackground = black != 0};
   return WebScreen::Create(width, height, settings, black != 0 ? nullptr : picture).release();
 }
 
