@@ -26,12 +26,14 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "crystals piling up, an XScreenSaver hack"
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
        "Crystals of six to nine arms, their branches sprouting smaller branches,\n"
        "pile up in pale grey-blue over a black screen or over a still picture of\n"
-       "the desktop, until the screen is wiped and the piling starts again.\n"
+       "the desktop or of your images, until the screen is wiped and the piling\n"
+       "starts again.\n"
        ".\n"
-       "They are the crystals of the Vintrella screen saver for Windows, drawn by\n"
-       "the same code in the same places on a screen of the same size. The\n"
-       "package holds the hack, its settings for xscreensaver-settings and its\n"
-       "man page; vintrella --add-to-list adds it to the daemon's list.")
+       "Vintrella began as a screen saver for Windows; this hack for XScreenSaver\n"
+       "draws the same crystals in the same places on a screen of the same size.\n"
+       "The package holds the hack, its settings for xscreensaver-settings and its\n"
+       "man page. To add it to the daemon's list, run\n"
+       "/usr/libexec/xscreensaver/vintrella --add-to-list")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

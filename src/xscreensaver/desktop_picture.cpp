@@ -1,20 +1,14 @@
 #include "desktop_picture.h"
 
-#include <X11/Xatom.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 
-#include "daemon_settings.h"
+#include "daemon_image.h"
 #include "x_image.h"
+#include "x_resource.h"
 
 namespace {
-
-// Where Debian's daemon keeps the defaults of its settings.
-constexpr const char* kDaemonDefaults = "/etc/X11/app-defaults/XScreenSaver";
 
 Surface OrBlack(std::optional<Surface> picture) {
   return picture ? std::move(*picture) : Surface(0, 0);
@@ -32,90 +26,73 @@ Surface RootPicture(Display* display, XErrorTrap& trap) {
       CaptureDrawable(display, root, attributes.width, attributes.height, colours, trap));
 }
 
-// The pixmap the daemon names on its window as its grab of the desktop, or None.
-Pixmap DaemonGrab(Display* display, Window window) {
-  const Atom screenshot = XInternAtom(display, "_SCREENSAVER_SCREENSHOT", True);
-  if (screenshot == None) {
-    return None;
-  }
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  const int read = XGetWindowProperty(display, window, screenshot, 0, 1, False, XA_PIXMAP, &type,
-                                      &format, &items, &remaining, &data);
-  Pixmap pixmap = None;
-  if (read == Success && type == XA_PIXMAP && format == 32 && items == 1) {
-    pixmap = static_cast<Pixmap>(*reinterpret_cast<unsigned long*>(data));
-  }
-  if (data != nullptr) {
-    XFree(data);
-  }
-  return pixmap;
-}
-
-Surface DaemonPicture(const TargetWindow& target, XErrorTrap& trap) {
-  Display* display = target.GetDisplay();
-  const Pixmap pixmap = DaemonGrab(display, target.Id());
-  if (pixmap == None) {
-    return Surface(0, 0);
-  }
-  Window ignoredRoot;
-  int x = 0;
-  int y = 0;
-  unsigned int width = 0;
-  unsigned int height = 0;
-  unsigned int border = 0;
-  unsigned int depth = 0;
-  const unsigned long serial = NextRequest(display);
-  const Status known =
-      XGetGeometry(display, pixmap, &ignoredRoot, &x, &y, &width, &height, &border, &depth);
-  if (trap.Failed(serial) || known == 0 || static_cast<int>(depth) != target.Depth()) {
-    return Surface(0, 0);
-  }
-  // Only the part the window shows: the pixmap may be any size a client made it.
-  return OrBlack(CaptureDrawable(display, pixmap, std::min(static_cast<int>(width), target.Width()),
-                                 std::min(static_cast<int>(height), target.Height()),
-                                 target.Colours(), trap));
-}
-
 }  // namespace
 
-Surface CaptureDesktop(const TargetWindow& target, XErrorTrap& trap) {
+Surface CaptureDesktop(const TargetWindow& target, int stopDescriptor, XErrorTrap& trap) {
   if (!target.UnderDaemon()) {
     return RootPicture(target.GetDisplay(), trap);
   }
-  // The daemon grabs the screen for its own use whatever the setting says; its hacks are to
-  // show the grab only when the user allows it.
-  const char* home = std::getenv("HOME");
-  const std::filesystem::path userFile =
-      home != nullptr ? std::filesystem::path(home) / ".xscreensaver" : std::filesystem::path();
-  if (!DesktopGrabAllowed(userFile, kDaemonDefaults)) {
-    return Surface(0, 0);
+  DaemonImage image = LoadDaemonImage(target, stopDescriptor, trap);
+  switch (image.source) {
+    case DaemonImageSource::Desktop:
+    case DaemonImageSource::File:
+    case DaemonImageSource::Stopped:
+      break;
+    case DaemonImageSource::NoSource:
+      Complain(
+          "the background is black: XScreenSaver's settings allow no picture of the desktop or "
+          "of your images (Advanced: Grab Desktop Images, Choose Random Images)");
+      break;
+    case DaemonImageSource::Failed:
+      Complain("the background is black: " + image.detail);
+      break;
   }
-  return DaemonPicture(target, trap);
+  return std::move(image.picture);
 }
 
 bool ScalesToScreen(DrawTarget kind) {
   return kind == DrawTarget::GivenWindow;
 }
 
-Surface ScaledPicture(const Surface& picture, int width, int height) {
+Surface ScaledPart(const Surface& picture, const PixelRect& part, int width, int height) {
   Surface scaled(width, height);
-  if (picture.Width() == 0 || picture.Height() == 0) {
+  if (part.Empty()) {
     return scaled;
   }
   for (int y = 0; y < height; ++y) {
     const auto sourceY =
-        static_cast<int>((2 * static_cast<std::int64_t>(y) + 1) * picture.Height() /
-                         (2 * static_cast<std::int64_t>(height)));
+        part.top + static_cast<int>((2 * static_cast<std::int64_t>(y) + 1) * part.Height() /
+                                    (2 * static_cast<std::int64_t>(height)));
     const std::uint32_t* source = picture.Row(sourceY);
     std::uint32_t* row = scaled.Row(y);
     for (int x = 0; x < width; ++x) {
-      row[x] = source[(2 * static_cast<std::int64_t>(x) + 1) * picture.Width() /
-                      (2 * static_cast<std::int64_t>(width))];
+      row[x] = source[part.left + (2 * static_cast<std::int64_t>(x) + 1) * part.Width() /
+                                      (2 * static_cast<std::int64_t>(width))];
     }
   }
   return scaled;
+}
+
+Surface ScaledPicture(const Surface& picture, int width, int height) {
+  return ScaledPart(picture, picture.Bounds(), width, height);
+}
+
+Surface CoveringPicture(const Surface& picture, const PixelRect& part, int width, int height) {
+  if (part.Empty() || width <= 0 || height <= 0) {
+    return Surface(std::max(width, 0), std::max(height, 0));
+  }
+  PixelRect cut = part;
+  const std::int64_t wide = static_cast<std::int64_t>(part.Width()) * height;
+  const std::int64_t tall = static_cast<std::int64_t>(part.Height()) * width;
+  if (wide > tall) {
+    // Wider than the target: the middle columns, as many as the target's shape takes.
+    const auto columns = static_cast<int>(std::max<std::int64_t>(1, tall / height));
+    cut.left = part.left + (part.Width() - columns) / 2;
+    cut.right = cut.left + columns;
+  } else if (tall > wide) {
+    const auto rows = static_cast<int>(std::max<std::int64_t>(1, wide / width));
+    cut.top = part.top + (part.Height() - rows) / 2;
+    cut.bottom = cut.top + rows;
+  }
+  return ScaledPart(picture, cut, width, height);
 }

@@ -136,7 +136,7 @@ std::optional<int> Hack::Open() {
     return 1;
   }
   if (!options_.blackBackground) {
-    desktop_ = CaptureDesktop(target_, trap_);
+    desktop_ = CaptureDesktop(target_, stop_.Descriptor(), trap_);
   }
   if (own) {
     target_.CreateOwn(options_);

@@ -220,6 +220,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args,
   if (givenWindow) {
     options.target = DrawTarget::GivenWindow;
     options.windowId = *givenWindow;
+    options.daemonRuns = saverWindow.has_value();
   } else if (saverWindow) {
     const auto id = ParseWindowId(*saverWindow);
     if (!id) {
@@ -262,8 +263,9 @@ std::string UsageText() {
     text += " (default " + std::to_string(setting.fallback) + ")\n";
   }
   text +=
-      "  --background B        black, or desktop: a still picture of the screen at the start\n"
-      "                        (default black)\n"
+      "  --background B        black, or desktop: a still picture of the screen at the start;\n"
+      "                        when XScreenSaver runs it, the desktop or one of your images\n"
+      "                        as its Advanced settings allow, else black (default black)\n"
       "\n"
       "Setting it up:\n"
       "  --add-to-list         add \"vintrella --root\" to the programs list of ~/.xscreensaver\n"

@@ -30,6 +30,8 @@ struct HackOptions {
   DrawTarget target = DrawTarget::OwnWindow;
   // GivenWindow and SaverWindow: the window's id; 0 in SaverWindow mode means the root window.
   std::uint32_t windowId = 0;
+  // GivenWindow: $XSCREENSAVER_WINDOW is set too, as when the settings program runs its preview.
+  bool daemonRuns = false;
   bool fullscreen = false;  // OwnWindow: cover the screen, and end on the saver's input rule
   std::optional<WindowGeometry> geometry;  // OwnWindow without fullscreen: place and size
   VisualChoice visual;                     // OwnWindow

@@ -165,6 +165,10 @@ std::optional<std::string> TargetWindow::Attach(const HackOptions& options) {
   if (trap_.Failed(serial) || found == 0) {
     return "there is no window " + HexId(window_);
   }
+  if (attributes.c_class == InputOnly) {
+    return "window " + HexId(window_) +
+           " cannot be drawn on: it is an input-only (InputOnly) window";
+  }
   visual_ = attributes.visual;
   depth_ = attributes.depth;
   width_ = attributes.width;
@@ -173,8 +177,11 @@ std::optional<std::string> TargetWindow::Attach(const HackOptions& options) {
     return problem;
   }
   colours_ = std::make_unique<ColourConverter>(display_, visual_, depth_, attributes.colormap);
-  underDaemon_ = options.target == DrawTarget::SaverWindow && options.windowId != 0;
-  if (options.target == DrawTarget::SaverWindow && !underDaemon_) {
+  // The daemon names its window in the environment, or marks the windows it makes with its
+  // version; the settings program sets the variable for its preview too.
+  underDaemon_ = (options.target == DrawTarget::SaverWindow && options.windowId != 0) ||
+                 (options.target == DrawTarget::GivenWindow && options.daemonRuns);
+  if (!underDaemon_) {
     const Atom version = XInternAtom(display_, "_SCREENSAVER_VERSION", True);
     int count = 0;
     Atom* names = XListProperties(display_, window_, &count);

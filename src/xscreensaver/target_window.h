@@ -42,8 +42,8 @@ class TargetWindow {
   // The size it had when found or planned.
   int Width() const { return width_; }
   int Height() const { return height_; }
-  // Whether the daemon made it: named in $XSCREENSAVER_WINDOW, or marked with the daemon's
-  // version as the daemon marks its windows.
+  // Whether the daemon or its settings program runs us on it: named in $XSCREENSAVER_WINDOW, given
+  // with that variable set, or marked with the daemon's version as the daemon marks its windows.
   bool UnderDaemon() const { return underDaemon_; }
   // How often the display shows a new frame: its refresh rate where the server tells it, else
   // 60 Hz.

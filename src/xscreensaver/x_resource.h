@@ -53,6 +53,7 @@ using GcHandle = XResource<GC, XFreeGC>;
 using CursorHandle = XResource<Cursor, XFreeCursor>;
 using WindowHandle = XResource<Window, XDestroyWindow>;
 using ColormapHandle = XResource<Colormap, XFreeColormap>;
+using PixmapHandle = XResource<Pixmap, XFreePixmap>;
 
 // One line on stderr, as the hack reports a failure.
 inline void Complain(const std::string& message) {

@@ -104,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "0x600008",
                  With([](HackOptions& o) {
                    o.target = DrawTarget::GivenWindow, o.windowId = 0x1a00003;
+                   o.daemonRuns = true;
                  })},
         GoodCase{"WindowIdDecimal", {"-window-id=27262979"}, {}, With([](HackOptions& o) {
                    o.target = DrawTarget::GivenWindow, o.windowId = 0x1a00003;

@@ -4,8 +4,10 @@ unprivileged user with a ~/.xscreensaver of our own that lists only vintrella pr
 import os
 import pwd
 import shutil
+import struct
 import subprocess
 import tempfile
+import zlib
 
 import xhack
 from xhack import wait_for
@@ -69,31 +71,46 @@ class SaverUser:
             self.created = None
 
 
-def config_text(programs, grab=True, lock=False):
+def write_uniform_png(path, width, height, rgb):
+    """A PNG of one colour, such as a picture for the daemon's image folder."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    rows = (b"\0" + bytes(rgb) * width) * height
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n"
+                + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def config_text(programs, grab=True, lock=False, images=None):
     """A ~/.xscreensaver that runs the first program on activation, at once and without fading,
     locks only when asked to and may (lock) or never does, grabs the desktop for the hacks or
-    not (grab: its "Grab Desktop Images"), and lists these programs and nothing else."""
+    not (grab: its "Grab Desktop Images"), chooses random images from a folder or not (images:
+    the folder), and lists these programs and nothing else."""
     lines = "".join(f"  {program} \\n\\\n" for program in programs).rstrip("\\\n") + "\n"
+    chosen = (f"chooseRandomImages: True\nimageDirectory: {images}\n" if images
+              else "chooseRandomImages: False\n")
     return ("mode: one\nselected: 0\ntimeout: 0:30:00\ncycle: 0:00:00\n"
-            f"lock: {lock}\ngrabDesktopImages: {grab}\n"
+            f"lock: {lock}\ngrabDesktopImages: {grab}\n" + chosen +
             "fade: False\nunfade: False\nsplash: False\ndpmsEnabled: False\n"
             "programs: \\\n" + lines)
 
 
 class SaverDaemon:
-    def __init__(self, session, hack, programs, grab=True, lock=False):
+    def __init__(self, session, hack, programs, grab=True, lock=False, images=None):
         """programs: the hack's arguments, one string for each programs line; None for no
         ~/.xscreensaver at all."""
         self.session = session
         self.process = None
         self.user = SaverUser()
         try:
-            self._prepare(hack, programs, grab, lock)
+            self._prepare(hack, programs, grab, lock, images)
         except BaseException:
             self.user.remove()
             raise
 
-    def _prepare(self, hack, programs, grab, lock):
+    def _prepare(self, hack, programs, grab, lock, images):
         session = self.session
         root = self.root = tempfile.mkdtemp(prefix="saver", dir=session.tmp)
         self.home = os.path.join(root, "home")
@@ -113,7 +130,7 @@ class SaverDaemon:
         self.config = os.path.join(self.home, ".xscreensaver")
         if self.programs is not None:
             with open(self.config, "w") as f:
-                f.write(config_text(self.programs, grab, lock))
+                f.write(config_text(self.programs, grab, lock, images))
             os.chown(self.config, self.user.uid, self.user.gid)
         self.log = os.path.join(self.home, "xscreensaver.log")
         os.chown(self.home, self.user.uid, self.user.gid)

@@ -186,6 +186,32 @@ class RefusesWithTheReason(HackTestCase):
                 self.assertIn(needle, result.stderr)
         self.assertEqual(self.session.top_windows(), before)
 
+    def test_an_input_only_window_on_every_depth(self):
+        # Such a window has no depth of its own: one line says what is wrong with it, before any
+        # note about colours.
+        for depth in (24, 16, 8):
+            with self.subTest(depth=depth):
+                self.session.start_xvfb(f"320x240x{depth}")
+                window = self.session.window(0, 0, 100, 80, colour="input-only")
+                result = subprocess.run([self.paths.hack, "--window-id", window.id],
+                                        env=self.session.env(), capture_output=True, text=True,
+                                        timeout=10)
+                self.assertEqual(
+                    (result.returncode, result.stderr),
+                    (1, f"vintrella: window {window.id} cannot be drawn on: it is an input-only "
+                        "(InputOnly) window\n"))
+
+    def test_the_colour_note_names_the_screens_depth_and_class(self):
+        for depth, visual in ((16, "16-bit TrueColor"), (8, "8-bit PseudoColor")):
+            with self.subTest(depth=depth):
+                self.session.start_xvfb(f"320x240x{depth}")
+                window = self.session.window(0, 0, 100, 80)
+                hack = self.session.start_hack("--window-id", window.id,
+                                               name=f"hack{depth}")
+                note = f"vintrella: colours are approximate on this {visual} visual\n"
+                wait_for("the colour note", lambda: hack.stderr() == note or hack.stderr(), 10)
+                self.assertEqual(hack.stderr(), note)
+
 
 if __name__ == "__main__":
     import xhack

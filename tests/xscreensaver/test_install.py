@@ -6,6 +6,7 @@ package passes lintian and the program is built hardened."""
 import argparse
 import gzip
 import os
+import pwd
 import re
 import shlex
 import subprocess
@@ -27,6 +28,8 @@ ARCHITECTURE = "amd64"
 EMULATOR = []
 # ELF e_machine of each architecture's programs.
 ELF_MACHINES = {"amd64": 62, "arm64": 183}
+# The user who tries the documented commands: anyone but root.
+NOBODY = pwd.getpwnam("nobody")
 
 
 def elf_machine(path):
@@ -40,6 +43,15 @@ def elf_machine(path):
 def files_under(root):
     return sorted(os.path.relpath(os.path.join(d, f), root)
                   for d, _, names in os.walk(root) for f in names)
+
+
+def in_chroot():
+    """Whether this process's root is another than the machine's (init's)."""
+    try:
+        ours, machines = os.stat("/"), os.stat("/proc/1/root/")
+    except PermissionError:
+        return False
+    return (ours.st_dev, ours.st_ino) != (machines.st_dev, machines.st_ino)
 
 
 def run(*args, **kwargs):
@@ -124,11 +136,59 @@ class Install(unittest.TestCase):
             self.assertRegex(f.readline(), r"^vintrella \(\d+\.\d+\.\d+\) unstable; ")
         self.check_tree(self.unpacked)
 
+    def test_each_documented_command_works_as_a_user_would_type_it(self):
+        # The man page's and the package description's commands, each run as written by an
+        # unprivileged user with a login's PATH, on this system with the package's files laid
+        # over /usr in a mount namespace of its own: the first step must not need the program
+        # on PATH.
+        if os.geteuid() != 0:
+            self.skipTest("laying the package over /usr takes root")
+        if in_chroot():
+            self.skipTest("a chroot's root is no mount point, so no mount namespace can keep the "
+                          "package's files private to this test")
+        if EMULATOR:
+            self.skipTest("a user runs the package's program on its own machine; the native "
+                          "build's package runs these")
+        page = subprocess.run(["man", "-l", os.path.join(self.unpacked, MAN)],
+                              capture_output=True, text=True, timeout=60, check=True,
+                              env={**os.environ, "MANWIDTH": "200", "LANG": "C.UTF-8"}).stdout
+        description = run("dpkg-deb", "-f", self.deb, "Description")
+        command_line = re.compile(r"\s*(/usr/libexec/xscreensaver/)?vintrella( --[a-z-]+)+\s*")
+        # In the order a reader meets them: the uninstall's come after the first step.
+        commands = list(dict.fromkeys(line.strip() for text in (page, description)
+                                      for line in text.splitlines()
+                                      if command_line.fullmatch(line)))
+        self.assertIn(f"/{HACK} --add-to-list", commands)
+        self.assertIn(f"/{HACK} --remove-from-list", commands)
+        home = tempfile.mkdtemp(prefix="vintrella-user-", dir=self.tmp.name)
+        os.chmod(self.tmp.name, 0o755)
+        os.chown(home, NOBODY.pw_uid, NOBODY.pw_gid)
+        script = ("set -e; mount -t overlay overlay -o lowerdir=\"$1/usr\":/usr /usr; shift; "
+                  "exec setpriv --reuid=\"$1\" --regid=\"$2\" --clear-groups -- "
+                  "env -i HOME=\"$3\" PATH=/usr/local/bin:/usr/bin:/bin:/usr/games "
+                  "LANG=C.UTF-8 sh -c \"$4\"")
+        for command in commands + ["man vintrella >/dev/null"]:
+            with self.subTest(command=command):
+                result = subprocess.run(
+                    ["unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh",
+                     self.unpacked, str(NOBODY.pw_uid), str(NOBODY.pw_gid), home, command],
+                    capture_output=True, text=True, timeout=60)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                listed = os.path.join(home, ".xscreensaver")
+                if command.endswith(("--add-to-list", "--remove-from-list")):
+                    with open(listed) as f:
+                        entries = re.findall(r"(?m)^\s*vintrella --root\b", f.read())
+                    self.assertEqual(len(entries), command.endswith("--add-to-list"), command)
+
     def test_lintian_finds_nothing(self):
         # Every tag lintian knows, down to the pedantic and the experimental ones.
+        # Its scratch files go to a folder of this test's, which goes with it: lintian leaves
+        # some behind.
+        scratch = tempfile.mkdtemp(prefix="lintian-", dir=self.tmp.name)
         result = subprocess.run(["lintian", "--pedantic", "--display-info",
                                  "--display-experimental", "--tag-display-limit", "0", self.deb],
-                                capture_output=True, text=True, timeout=300)
+                                capture_output=True, text=True, timeout=300,
+                                env={**os.environ, "TMPDIR": scratch})
         tags = [line for line in result.stdout.splitlines() if re.match(r"^[EWIPXO]: ", line)]
         self.assertEqual(tags, [], result.stdout)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)

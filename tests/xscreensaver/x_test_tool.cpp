@@ -4,11 +4,12 @@
 //   screen-digest W H FILE.png...      the same, of each picture as the display's default visual
 //                                      shows it: each channel to the visual's bits and back
 //   region-digest W H X Y RW RH FILE.png...  the digest of each picture's RW x RH part at (X, Y)
-//   window X Y W H RRGGBB              makes and maps a window, prints its id, then obeys stdin:
+//   window X Y W H RRGGBB|input-only   makes and maps a window, prints its id, then obeys stdin:
 //                                      "resize W H", "destroy" (each answered "ok"); EOF ends;
 //                                      "storm N W H": N random sizes up to W x H sent at once;
-//                                      "screenshot W H": a W x H pixmap of the root pattern
-//                                      named as the daemon names its desktop grab
+//                                      "screenshot W H [DEPTH]": a W x H pixmap of the root
+//                                      pattern named as the daemon names its desktop grab; of
+//                                      another depth, the same pixel values cut to its bits
 //   close ID                           asks a window to close, as a window manager's close box
 //   root-pattern                       gives the root window a still, many-coloured picture
 //   cursor-pixels                      how many pixels of the pointer's cursor now show
@@ -232,11 +233,12 @@ void DrawPattern(Display* d, Drawable drawable, int width, int height) {
   XFreeGC(d, gc);
 }
 
-Pixmap PatternPixmap(Display* d, int width, int height) {
+// At the screen's depth, or another (depth > 0) whose pixels are the same values cut to its bits.
+Pixmap PatternPixmap(Display* d, int width, int height, int depth = 0) {
   const int screen = DefaultScreen(d);
-  const Pixmap pixmap =
-      XCreatePixmap(d, RootWindow(d, screen), static_cast<unsigned>(width),
-                    static_cast<unsigned>(height), static_cast<unsigned>(DefaultDepth(d, screen)));
+  const Pixmap pixmap = XCreatePixmap(
+      d, RootWindow(d, screen), static_cast<unsigned>(width), static_cast<unsigned>(height),
+      static_cast<unsigned>(depth > 0 ? depth : DefaultDepth(d, screen)));
   DrawPattern(d, pixmap, width, height);
   return pixmap;
 }
@@ -295,10 +297,17 @@ int MakeWindow(int argc, char** argv) {
   }
   const DisplayHandle display = Open();
   Display* d = display.get();
-  const auto colour = static_cast<unsigned long>(std::stoul(argv[6], nullptr, 16));
-  const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), ToInt(argv[2]), ToInt(argv[3]),
-                                            static_cast<unsigned>(ToInt(argv[4])),
-                                            static_cast<unsigned>(ToInt(argv[5])), 0, 0, colour);
+  // "input-only" instead of a colour: a window that takes input and cannot be drawn on.
+  const bool inputOnly = std::string_view(argv[6]) == "input-only";
+  const Window window =
+      inputOnly ? XCreateWindow(d, DefaultRootWindow(d), ToInt(argv[2]), ToInt(argv[3]),
+                                static_cast<unsigned>(ToInt(argv[4])),
+                                static_cast<unsigned>(ToInt(argv[5])), 0, 0, InputOnly,
+                                CopyFromParent, 0, nullptr)
+                : XCreateSimpleWindow(d, DefaultRootWindow(d), ToInt(argv[2]), ToInt(argv[3]),
+                                      static_cast<unsigned>(ToInt(argv[4])),
+                                      static_cast<unsigned>(ToInt(argv[5])), 0, 0,
+                                      static_cast<unsigned long>(std::stoul(argv[6], nullptr, 16)));
   XStoreName(d, window, "vintrella test window");
   XSelectInput(d, window, StructureNotifyMask);
   XMapWindow(d, window);
@@ -339,9 +348,11 @@ int MakeWindow(int argc, char** argv) {
     } else if (command == "screenshot") {
       int width = 0;
       int height = 0;
+      int depth = 0;
       words >> width >> height;
+      words >> depth;
       // Kept for the window's life: the daemon's grab outlives the hack that reads it.
-      const Pixmap pixmap = PatternPixmap(d, width, height);
+      const Pixmap pixmap = PatternPixmap(d, width, height, depth);
       const auto id = static_cast<long>(pixmap);
       XChangeProperty(d, window, XInternAtom(d, "_SCREENSAVER_SCREENSHOT", False), XA_PIXMAP, 32,
                       PropModeReplace, reinterpret_cast<const unsigned char*>(&id), 1);
