@@ -21,7 +21,7 @@
 #include "SSUMain.h"
 #include "crystal.h"
 #include "gdi_crystal_canvas.h"
-#include "random_source.h"
+#include "largest_crystal.h"
 #include "surface_canvas.h"
 
 namespace {
@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
   SetProcessDPIAware();
 
   CountingCanvas counter;
-  DrawCrystal(counter, kWorstCase);
+  std::uint32_t seed = 0;
+  DrawCrystal(counter, seed, kWorstCase);
 
   forms::Application.CreateForm(ConfigForm);
   forms::Application.CreateForm(ScreenSaverForm);
@@ -105,10 +106,10 @@ int main(int argc, char** argv) {
   bool samePixels = true;
   for (int run = 0; run < runs; ++run) {
     clear();
-    RandomSeed = 0;
+    std::uint32_t seed = 0;
     const LARGE_INTEGER start = clock.Now();
     SurfaceCanvas canvas(copy.Pixels());
-    DrawCrystal(canvas, crystal);
+    DrawCrystal(canvas, seed, crystal);
     const LARGE_INTEGER drawn = clock.Now();
     copy.CopyTo(window, canvas.Changed());
     GdiFlush();
@@ -119,11 +120,11 @@ int main(int argc, char** argv) {
         run == 0 ? ReadWindow(window, width, height) : forms::TDibSection(0, 0);
 
     clear();
-    RandomSeed = 0;
+    seed = 0;
     const LARGE_INTEGER gdiStart = clock.Now();
     {
       GdiCrystalCanvas gdi(window);
-      DrawCrystal(gdi, crystal);
+      DrawCrystal(gdi, seed, crystal);
     }
     GdiFlush();
     const LARGE_INTEGER gdiEnd = clock.Now();

@@ -1,4 +1,4 @@
-// The largest crystal the scheduler can draw, from the core to the screen: drawn into the hack's
+// The largest crystal a tick can draw, from the core to the screen: drawn into the hack's
 // image, its rectangle put on a 1920 x 1080 window and the server's work waited for. Needs an X
 // display; benchmarks/xscreensaver/run runs it on private Xvfb servers with and without MIT-SHM.
 #include <X11/Xlib.h>
@@ -8,6 +8,7 @@
 
 #include "crystal.h"
 #include "crystal_screen.h"
+#include "largest_crystal.h"
 #include "settings_rules.h"
 #include "surface_canvas.h"
 #include "x_error_trap.h"
@@ -30,7 +31,8 @@ void BM_WorstCaseCrystalIntoSurface(benchmark::State& state) {
   Surface surface(kWidth, kHeight);
   for (auto _ : state) {
     SurfaceCanvas canvas(surface);
-    DrawCrystal(canvas, kWorstCase);
+    std::uint32_t seed = 0;
+    DrawCrystal(canvas, seed, kWorstCase);
     benchmark::DoNotOptimize(canvas.Changed());
   }
 }
@@ -73,7 +75,8 @@ void BM_WorstCaseCrystalToScreen(benchmark::State& state) {
     PixelRect changed;
     for (auto _ : state) {
       SurfaceCanvas canvas(image.Pixels());
-      DrawCrystal(canvas, kWorstCase);
+      std::uint32_t seed = 0;
+      DrawCrystal(canvas, seed, kWorstCase);
       changed = canvas.Changed();
       image.Put(window, gc, changed);
       // The server has taken the pixels and drawn them once it answers.
@@ -88,9 +91,10 @@ BENCHMARK(BM_WorstCaseCrystalToScreen)
     ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
-// A wipe at the default settings, shown two ways: the whole screen put again, as the hack does, or
-// only the crystals' rectangles drawn since the last wipe, the rest being the background still.
-// arg 0: whole screen; 1: the drawn rectangles, one put each.
+// A wipe at the default settings, shown two ways: the whole screen put again, as the hack did, or
+// what the wipe reports as changed (the crystals' rectangles drawn since the last wipe, the rest
+// being the background still), put as the hack puts a frame.
+// arg 0: whole screen; 1: the wipe's changed rectangles.
 void BM_WipeShown(benchmark::State& state) {
   OnScreenWindow(state, [&](Display* display, Window window, GC gc, ImageBuffer& image) {
     const Surface none(0, 0);
@@ -100,32 +104,28 @@ void BM_WipeShown(benchmark::State& state) {
                                 .sizeMinimum = kSizeMin,
                                 .blackBackground = true};
     // The crystals of one full screen, then its wipe.
-    std::vector<PixelRect> drawn;
     TickResult result;
     do {
       result = crystals.Tick(settings);
-      if (!result.wiped) {
-        drawn.push_back(result.crystalRect);
-      }
     } while (!result.wiped);
+    const std::vector<PixelRect> changed(result.changed.begin(), result.changed.end());
     const bool whole = state.range(0) == 0;
-    state.SetLabel(whole ? "whole screen" : "drawn rectangles");
+    state.SetLabel(whole ? "whole screen" : "changed rectangles");
     std::int64_t pixels = 0;
+    for (const PixelRect& rect : changed) {
+      pixels += rect.Area();
+    }
     for (auto _ : state) {
-      pixels = 0;
       if (whole) {
         image.Put(window, gc, image.Pixels().Bounds());
-        pixels = static_cast<std::int64_t>(kWidth) * kHeight;
       } else {
-        for (const PixelRect& rect : drawn) {
-          image.Put(window, gc, rect);
-          pixels += static_cast<std::int64_t>(rect.Width()) * rect.Height();
-        }
+        image.PutParts(window, gc, changed);
       }
       XSync(display, False);
     }
-    state.counters["puts"] = whole ? 1 : static_cast<double>(drawn.size());
-    state.counters["pixels"] = static_cast<double>(pixels);
+    state.counters["rectangles"] = whole ? 1 : static_cast<double>(changed.size());
+    state.counters["pixels"] =
+        whole ? static_cast<double>(kWidth) * kHeight : static_cast<double>(pixels);
   });
 }
 

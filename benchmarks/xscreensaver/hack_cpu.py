@@ -82,15 +82,22 @@ def main():
     print(f"{'program':<20} {'own %':>7} {'Xvfb %':>7} {'total %':>7} {'/ floor':>7}"
           f"   (of one core, over {args.seconds:g} s on {args.screen})")
     floor_total = None
+    totals = {}
     with tempfile.TemporaryDirectory() as tmp:
         for index, (name, argv) in enumerate(runs):
             own, server = measure(argv, args.screen, args.seconds, tmp, str(index))
             total = own + server
+            totals[name] = total
             if args.floor and floor_total is None:
                 floor_total = total
             ratio = f"{total / floor_total:7.2f}" if floor_total else f"{'-':>7}"
             print(f"{name:<20} {100 * own:>7.2f} {100 * server:>7.2f} {100 * total:>7.2f} {ratio}")
             sys.stdout.flush()
+    # The hack beside its best-known peer of the same run, as well as beside its floor.
+    if totals.get("qix"):
+        for name, total in totals.items():
+            if name.startswith("vintrella"):
+                print(f"{name} / qix: {total / totals['qix']:.2f}")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "geometry.h"
 #include "random_source.h"
 #include "surface_canvas.h"
 
@@ -23,7 +24,7 @@ std::uint32_t ArmColour(std::uint32_t r, std::uint32_t b) {
 // canvas sees the same calls as from the plain recursion. A template, so that the saver's own
 // canvas is called directly rather than through a virtual call a segment.
 template <class Canvas>
-void Grow(Canvas& canvas, const BranchParams& b, const ExtendedSinCos& direction) {
+void Grow(Canvas& canvas, std::uint32_t& seed, const BranchParams& b, const Direction& direction) {
   const Offset end = DirectionOffset(direction, b.Length);
   canvas.MoveTo(b.X, b.Y);
   canvas.LineTo(b.X + end.dx, b.Y + end.dy);
@@ -36,12 +37,12 @@ void Grow(Canvas& canvas, const BranchParams& b, const ExtendedSinCos& direction
   sub.FirstStep = 1;
   sub.Colour = b.SubColour;
   const std::int32_t angles[2] = {b.Angle + b.Spread, b.Angle - b.Spread};
-  const ExtendedSinCos sides[2] = {DirectionOf(angles[0]), DirectionOf(angles[1])};
+  const Direction sides[2] = {DirectionAt(angles[0]), DirectionAt(angles[1])};
   const Offset spikes[2] = {DirectionOffset(sides[0], b.SpikeLength),
                             DirectionOffset(sides[1], b.SpikeLength)};
   for (std::int32_t s = b.FirstStep; s <= b.Steps - 1; ++s) {
     std::int32_t p = Div(Multiply32(b.Length, s), b.Steps);
-    const std::int32_t j = RandomInt(2 * b.Jitter + 1) - b.Jitter;
+    const std::int32_t j = RandomInt(seed, 2 * b.Jitter + 1) - b.Jitter;
     if (0 <= p + j && p + j <= b.Length) {
       p += j;
     }
@@ -55,7 +56,7 @@ void Grow(Canvas& canvas, const BranchParams& b, const ExtendedSinCos& direction
     const bool full = Mod(s, b.Period + 1) == 0;
     if (full) {
       const std::int64_t divisor = RoundScaled(s, b.LengthFactor, b.LengthBase);
-      // At least 2 with the scheduler's ranges: factor > 0 and base >= 2.
+      // At least 2 with the tick's ranges: factor > 0 and base >= 2.
       assert(divisor != 0);
       assert(b.StepDivisor != 0);
       sub.Length = static_cast<std::int32_t>(std::int64_t{b.Length} / divisor);
@@ -65,7 +66,7 @@ void Grow(Canvas& canvas, const BranchParams& b, const ExtendedSinCos& direction
       sub.Angle = angles[side];
       canvas.SetPenColor(sub.Colour);
       if (sub.Steps != 0) {
-        Grow(canvas, sub, sides[side]);
+        Grow(canvas, seed, sub, sides[side]);
       } else {
         const Offset tip = full ? DirectionOffset(sides[side], sub.Length) : spikes[side];
         canvas.MoveTo(sub.X, sub.Y);
@@ -76,16 +77,16 @@ void Grow(Canvas& canvas, const BranchParams& b, const ExtendedSinCos& direction
 }
 
 template <class Canvas>
-void Branch(Canvas& canvas, const BranchParams& b) {
+void Branch(Canvas& canvas, std::uint32_t& seed, const BranchParams& b) {
   canvas.SetPenColor(b.Colour);
-  Grow(canvas, b, DirectionOf(b.Angle));
+  Grow(canvas, seed, b, DirectionAt(b.Angle));
 }
 
 template <class Canvas>
-void Crystal(Canvas& canvas, const CrystalParams& c) {
+void Crystal(Canvas& canvas, std::uint32_t& seed, const CrystalParams& c) {
   for (std::int32_t i = 1; i <= c.Arms; ++i) {
-    const std::int32_t r = RandomInt(48) + 192;
-    const std::int32_t b = RandomInt(256 - r) + r;
+    const std::int32_t r = RandomInt(seed, 48) + 192;
+    const std::int32_t b = RandomInt(seed, 256 - r) + r;
     const std::uint32_t colour =
         ArmColour(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(b));
     // Two separate divisions: the half arm is not at (2i + 1) * 180 div Arms.
@@ -105,42 +106,43 @@ void Crystal(Canvas& canvas, const CrystalParams& c) {
                      .Jitter = c.Jitter,
                      .Colour = colour,
                      .SubColour = colour};
-    Branch(canvas, arm);
+    Branch(canvas, seed, arm);
     arm.Angle = a + Div(180, c.Arms);
     arm.Length = Div(c.Length, 2);
-    Branch(canvas, arm);
+    Branch(canvas, seed, arm);
   }
 }
 
 }  // namespace
 
-void DrawCrystal(CrystalCanvas& canvas, const CrystalParams& crystal) {
-  Crystal(canvas, crystal);
+void DrawCrystal(CrystalCanvas& canvas, std::uint32_t& seed, const CrystalParams& crystal) {
+  Crystal(canvas, seed, crystal);
 }
 
-void DrawCrystal(SurfaceCanvas& canvas, const CrystalParams& crystal) {
-  Crystal(canvas, crystal);
+void DrawCrystal(SurfaceCanvas& canvas, std::uint32_t& seed, const CrystalParams& crystal) {
+  Crystal(canvas, seed, crystal);
 }
 
-void DrawCrystal(CrystalCanvas& canvas, std::int32_t X, std::int32_t Y, std::int32_t Arms,
-                 std::int32_t BaseAngle, std::int32_t Spread, std::int32_t Length,
-                 std::int32_t Steps, std::int32_t FirstStep, std::int32_t Period,
-                 std::int32_t LengthBase, std::int32_t StepDivisor, std::int32_t SpikeLength,
-                 double LengthFactor, std::int32_t Jitter) {
-  DrawCrystal(canvas, CrystalParams{X, Y, Arms, BaseAngle, Spread, Length, Steps, FirstStep, Period,
-                                    LengthBase, StepDivisor, SpikeLength, LengthFactor, Jitter});
+void DrawCrystal(CrystalCanvas& canvas, std::uint32_t& seed, std::int32_t X, std::int32_t Y,
+                 std::int32_t Arms, std::int32_t BaseAngle, std::int32_t Spread,
+                 std::int32_t Length, std::int32_t Steps, std::int32_t FirstStep,
+                 std::int32_t Period, std::int32_t LengthBase, std::int32_t StepDivisor,
+                 std::int32_t SpikeLength, double LengthFactor, std::int32_t Jitter) {
+  DrawCrystal(canvas, seed,
+              CrystalParams{X, Y, Arms, BaseAngle, Spread, Length, Steps, FirstStep, Period,
+                            LengthBase, StepDivisor, SpikeLength, LengthFactor, Jitter});
 }
 
-void DrawBranch(CrystalCanvas& canvas, const BranchParams& branch) {
-  Branch(canvas, branch);
+void DrawBranch(CrystalCanvas& canvas, std::uint32_t& seed, const BranchParams& branch) {
+  Branch(canvas, seed, branch);
 }
 
-void DrawBranch(CrystalCanvas& canvas, std::int32_t X, std::int32_t Y, std::int32_t Angle,
-                std::int32_t Spread, std::int32_t Length, std::int32_t Steps,
+void DrawBranch(CrystalCanvas& canvas, std::uint32_t& seed, std::int32_t X, std::int32_t Y,
+                std::int32_t Angle, std::int32_t Spread, std::int32_t Length, std::int32_t Steps,
                 std::int32_t FirstStep, std::int32_t Period, std::int32_t LengthBase,
                 std::int32_t StepDivisor, std::int32_t SpikeLength, double LengthFactor,
                 std::int32_t Jitter, std::uint32_t Colour, std::uint32_t SubColour) {
-  DrawBranch(canvas,
+  DrawBranch(canvas, seed,
              BranchParams{X, Y, Angle, Spread, Length, Steps, FirstStep, Period, LengthBase,
                           StepDivisor, SpikeLength, LengthFactor, Jitter, Colour, SubColour});
 }

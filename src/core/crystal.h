@@ -36,24 +36,6 @@ struct CrystalParams {
   friend bool operator==(const CrystalParams&, const CrystalParams&) = default;
 };
 
-// The largest crystal the tick's ranges allow, at (0, 0): 9 arms of Length 258 with 21 steps,
-// sprouting from the first point, full sub-branches at every third and half the steps for them;
-// 20 178 segments. For tests and benchmarks, which place it where they need it.
-inline constexpr CrystalParams kLargestCrystal{.X = 0,
-                                               .Y = 0,
-                                               .Arms = 9,
-                                               .BaseAngle = 45,
-                                               .Spread = 40,
-                                               .Length = 258,
-                                               .Steps = 21,
-                                               .FirstStep = 1,
-                                               .Period = 2,
-                                               .LengthBase = 2,
-                                               .StepDivisor = 2,
-                                               .SpikeLength = 5,
-                                               .LengthFactor = 5.0 / 14,
-                                               .Jitter = 2};
-
 // The parameters of one branch: where it starts, where it points (whole degrees, 0 = down,
 // 90 = right), how it divides and sprouts, and its colours (0x00BBGGRR).
 struct BranchParams {
@@ -76,21 +58,22 @@ struct BranchParams {
 };
 
 // Draws a whole crystal centred at (X, Y): Arms arms, each with its own pale grey-blue colour, and
-// a half-length arm after each. Draws 2 random numbers per arm plus those of its branches.
-void DrawCrystal(CrystalCanvas& canvas, const CrystalParams& crystal);
-void DrawCrystal(CrystalCanvas& canvas, std::int32_t X, std::int32_t Y, std::int32_t Arms,
-                 std::int32_t BaseAngle, std::int32_t Spread, std::int32_t Length,
-                 std::int32_t Steps, std::int32_t FirstStep, std::int32_t Period,
-                 std::int32_t LengthBase, std::int32_t StepDivisor, std::int32_t SpikeLength,
-                 double LengthFactor, std::int32_t Jitter);
+// a half-length arm after each. Draws 2 random numbers per arm from seed, plus those of its
+// branches.
+void DrawCrystal(CrystalCanvas& canvas, std::uint32_t& seed, const CrystalParams& crystal);
+void DrawCrystal(CrystalCanvas& canvas, std::uint32_t& seed, std::int32_t X, std::int32_t Y,
+                 std::int32_t Arms, std::int32_t BaseAngle, std::int32_t Spread,
+                 std::int32_t Length, std::int32_t Steps, std::int32_t FirstStep,
+                 std::int32_t Period, std::int32_t LengthBase, std::int32_t StepDivisor,
+                 std::int32_t SpikeLength, double LengthFactor, std::int32_t Jitter);
 
 // Draws one branch and everything that grows from it, depth first: one random number per
 // subdivision point, drawn before that point's sub-branches. Period + 1, StepDivisor and
 // Round(s * LengthFactor + LengthBase) must not be 0 where a point sprouts full sub-branches; the
-// scheduler's ranges keep each of them at least 2.
-void DrawBranch(CrystalCanvas& canvas, const BranchParams& branch);
-void DrawBranch(CrystalCanvas& canvas, std::int32_t X, std::int32_t Y, std::int32_t Angle,
-                std::int32_t Spread, std::int32_t Length, std::int32_t Steps,
+// tick's ranges keep each of them at least 2.
+void DrawBranch(CrystalCanvas& canvas, std::uint32_t& seed, const BranchParams& branch);
+void DrawBranch(CrystalCanvas& canvas, std::uint32_t& seed, std::int32_t X, std::int32_t Y,
+                std::int32_t Angle, std::int32_t Spread, std::int32_t Length, std::int32_t Steps,
                 std::int32_t FirstStep, std::int32_t Period, std::int32_t LengthBase,
                 std::int32_t StepDivisor, std::int32_t SpikeLength, double LengthFactor,
                 std::int32_t Jitter, std::uint32_t Colour, std::uint32_t SubColour);

@@ -1,47 +1,8 @@
-// The program's one pseudo-random source and the numeric conversions every coordinate goes through.
-// Portable: the extended-precision arithmetic is done in integers (extended.h), so the results are
-// the same on every processor and in any floating-point state.
+// The saver's one pseudo-random source: a seed that only RandomInt changes. The Windows saver
+// keeps its seed for the whole program; every other host's screen keeps its own.
 #pragma once
 
 #include <cstdint>
 
-#include "extended.h"
-#include "sine_model.h"
-
-// Program-wide seed: 0 at start, changed only by RandomInt.
-extern std::uint32_t RandomSeed;
-
-// Advances RandomSeed once and returns a number in 0 .. range - 1 (0 when range is 0).
-std::int32_t RandomInt(std::int32_t range);
-
-// Whole degrees to radians: degrees * pi, then / 180, each rounded to extended precision, and the
-// result rounded to a double.
-double DegToRad(std::int32_t degrees);
-
-// The x87's extended-precision sine and cosine of DegToRad(degrees), bit for bit, for the angles a
-// crystal can reach. Any other angle is a fault of the caller, and stops the program.
-inline constexpr std::int32_t kFirstTabledDegree = -1080;
-inline constexpr std::int32_t kLastTabledDegree = 1440;
-ExtendedSinCos DirectionOf(std::int32_t degrees);
-
-// Offset of the point `length` pixels along `degrees` (0 = down, 90 = right): the extended sine or
-// cosine of the double angle, times the length in extended precision, rounded half to even.
-struct Offset {
-  std::int32_t dx;
-  std::int32_t dy;
-  friend bool operator==(const Offset&, const Offset&) = default;
-};
-Offset DirectionOffset(std::int32_t degrees, std::int32_t length);
-// The same for a direction whose sine and cosine are already known.
-Offset DirectionOffset(const ExtendedSinCos& direction, std::int32_t length);
-
-// Round(index * factor + base) in extended precision, the divisor of a sub-branch's length.
-std::int64_t RoundScaled(std::int32_t index, double factor, std::int32_t base);
-
-// Truncating division and sign-of-dividend remainder, as the 32-bit signed operations.
-constexpr std::int32_t Div(std::int32_t a, std::int32_t b) {
-  return a / b;
-}
-constexpr std::int32_t Mod(std::int32_t a, std::int32_t b) {
-  return a % b;
-}
+// Advances the seed once and returns a number in 0 .. range - 1 (0 when range is 0).
+std::int32_t RandomInt(std::uint32_t& seed, std::int32_t range);

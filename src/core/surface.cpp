@@ -21,11 +21,22 @@ void Surface::Fill(std::uint32_t pixel) {
   }
 }
 
+void Surface::Fill(const PixelRect& rect, std::uint32_t pixel) {
+  const PixelRect area = rect.Intersected(Bounds());
+  for (int y = area.top; y < area.bottom; ++y) {
+    std::fill_n(Row(y) + area.left, area.Width(), pixel);
+  }
+}
+
 void Surface::CopyFrom(const Surface& source) {
-  const int width = std::min(width_, source.width_);
-  const int height = std::min(height_, source.height_);
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(Row(y), source.Row(y), static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+  CopyFrom(source, Bounds());
+}
+
+void Surface::CopyFrom(const Surface& source, const PixelRect& rect) {
+  const PixelRect area = rect.Intersected(Bounds()).Intersected(source.Bounds());
+  for (int y = area.top; y < area.bottom; ++y) {
+    std::memcpy(Row(y) + area.left, source.Row(y) + area.left,
+                static_cast<std::size_t>(area.Width()) * sizeof(std::uint32_t));
   }
 }
 
@@ -142,12 +153,12 @@ int Run(Walk<E> w, int count, std::uint32_t pixel) {
 
 // A line with an end outside: only the pixels inside, where the whole line puts them.
 template <bool XMajor>
-PixelRect DrawClipped(Surface& surface, const AxisLine& line, std::uint32_t pixel) {
+void DrawClipped(Surface& surface, const AxisLine& line, std::uint32_t pixel, PixelBounds& bounds) {
   std::int64_t first = 0;
   std::int64_t last = 0;
   VisibleRange(line, first, last);
   if (first > last) {
-    return {};
+    return;
   }
   const std::int64_t n = line.n;
   const std::int64_t a = line.d < 0 ? -line.d : line.d;
@@ -187,16 +198,17 @@ PixelRect DrawClipped(Surface& surface, const AxisLine& line, std::uint32_t pixe
   const int minorLo = std::min(minor, endMinor);
   const int minorHi = std::max(minor, endMinor) + 1;
   if constexpr (XMajor) {
-    return {majorLo, minorLo, majorHi, minorHi};
+    bounds.Add(majorLo, minorLo, majorHi, minorHi);
   } else {
-    return {minorLo, majorLo, minorHi, majorHi};
+    bounds.Add(minorLo, majorLo, minorHi, majorHi);
   }
 }
 
 // A line with both ends inside, the common case: nothing to clip, every value within an int, and
 // the same walk from pixel 0.
 template <bool XMajor>
-PixelRect DrawInside(Surface& surface, int x0, int y0, int dx, int dy, std::uint32_t pixel) {
+void DrawInside(Surface& surface, int x0, int y0, int dx, int dy, std::uint32_t pixel,
+                PixelBounds& bounds) {
   const int major = XMajor ? dx : dy;
   const int d = XMajor ? dy : dx;
   const int n = major < 0 ? -major : major;
@@ -212,7 +224,8 @@ PixelRect DrawInside(Surface& surface, int x0, int y0, int dx, int dy, std::uint
   const int endMinor = (XMajor ? y0 : x0) + sign * carries;
   const int endX = XMajor ? endMajor : endMinor;
   const int endY = XMajor ? endMinor : endMajor;
-  return {std::min(x0, endX), std::min(y0, endY), std::max(x0, endX) + 1, std::max(y0, endY) + 1};
+  bounds.Add(std::min(x0, endX), std::min(y0, endY), std::max(x0, endX) + 1,
+             std::max(y0, endY) + 1);
 }
 
 // Lines longer than this are not drawn, so that the products above stay within 64 bits.
@@ -221,6 +234,13 @@ constexpr std::int64_t kLongestLine = std::int64_t{1} << 30;
 }  // namespace
 
 PixelRect DrawLine(Surface& surface, int x0, int y0, int x1, int y1, std::uint32_t pixel) {
+  PixelBounds bounds;
+  DrawLine(surface, x0, y0, x1, y1, pixel, bounds);
+  return bounds.Rect();
+}
+
+void DrawLine(Surface& surface, int x0, int y0, int x1, int y1, std::uint32_t pixel,
+              PixelBounds& bounds) {
   const int width = surface.Width();
   const int height = surface.Height();
   const auto inside = [width, height](int x, int y) {
@@ -234,10 +254,14 @@ PixelRect DrawLine(Surface& surface, int x0, int y0, int x1, int y1, std::uint32
     const int ax = dx < 0 ? -dx : dx;
     const int ay = dy < 0 ? -dy : dy;
     if (ax == 0 && ay == 0) {
-      return {};
+      return;
     }
-    return ax >= ay ? DrawInside<true>(surface, x0, y0, dx, dy, pixel)
-                    : DrawInside<false>(surface, x0, y0, dx, dy, pixel);
+    if (ax >= ay) {
+      DrawInside<true>(surface, x0, y0, dx, dy, pixel, bounds);
+    } else {
+      DrawInside<false>(surface, x0, y0, dx, dy, pixel, bounds);
+    }
+    return;
   }
   const std::int64_t dx = std::int64_t{x1} - x0;
   const std::int64_t dy = std::int64_t{y1} - y0;
@@ -245,10 +269,11 @@ PixelRect DrawLine(Surface& surface, int x0, int y0, int x1, int y1, std::uint32
   const std::int64_t ay = dy < 0 ? -dy : dy;
   const std::int64_t n = std::max(ax, ay);
   if (n == 0 || n > kLongestLine || width <= 0 || height <= 0) {
-    return {};
+    return;
   }
   if (ax >= ay) {
-    return DrawClipped<true>(surface, {x0, y0, dx > 0 ? 1 : -1, dy, n, width, height}, pixel);
+    DrawClipped<true>(surface, {x0, y0, dx > 0 ? 1 : -1, dy, n, width, height}, pixel, bounds);
+  } else {
+    DrawClipped<false>(surface, {y0, x0, dy > 0 ? 1 : -1, dx, n, height, width}, pixel, bounds);
   }
-  return DrawClipped<false>(surface, {y0, x0, dy > 0 ? 1 : -1, dx, n, height, width}, pixel);
 }

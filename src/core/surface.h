@@ -3,6 +3,7 @@
 // platform can show a surface by copying it as it is.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 
@@ -36,7 +37,37 @@ struct PixelRect {
             right > other.right ? right : other.right,
             bottom > other.bottom ? bottom : other.bottom};
   }
+  // The pixels in both; empty when they do not meet.
+  PixelRect Intersected(const PixelRect& other) const {
+    const PixelRect both{left > other.left ? left : other.left, top > other.top ? top : other.top,
+                         right < other.right ? right : other.right,
+                         bottom < other.bottom ? bottom : other.bottom};
+    return both.Empty() ? PixelRect{} : both;
+  }
+  std::int64_t Area() const { return std::int64_t{Width()} * Height(); }
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// The smallest rectangle round the pixels of many lines, kept as their extremes: adding a line's
+// pixels is four minimums and maximums, with no test for emptiness on the way.
+class PixelBounds {
+ public:
+  void Add(int left, int top, int right, int bottom) {
+    left_ = left < left_ ? left : left_;
+    top_ = top < top_ ? top : top_;
+    right_ = right > right_ ? right : right_;
+    bottom_ = bottom > bottom_ ? bottom : bottom_;
+  }
+  PixelRect Rect() const {
+    const PixelRect rect{left_, top_, right_, bottom_};
+    return rect.Empty() ? PixelRect{} : rect;
+  }
+
+ private:
+  int left_ = INT_MAX;
+  int top_ = INT_MAX;
+  int right_ = INT_MIN;
+  int bottom_ = INT_MIN;
 };
 
 class Surface {
@@ -61,9 +92,13 @@ class Surface {
   std::uint32_t Pixel(int x, int y) const { return Row(y)[x]; }
 
   void Fill(std::uint32_t pixel);
+  // Fills the part of rect that lies on this surface.
+  void Fill(const PixelRect& rect, std::uint32_t pixel);
   // Copies the source onto this surface at (0, 0), as drawing a bitmap there does: where the two
   // sizes differ, only the overlap changes.
   void CopyFrom(const Surface& source);
+  // The same within rect only.
+  void CopyFrom(const Surface& source, const PixelRect& rect);
   // Whether both hold the same pixels (stride aside).
   bool SamePixels(const Surface& other) const;
 
@@ -81,3 +116,6 @@ class Surface {
 // rounded to nearest, exact halves toward the smaller coordinate. Pixels outside the surface are
 // left out without moving those inside. Returns the rectangle of the pixels drawn.
 PixelRect DrawLine(Surface& surface, int x0, int y0, int x1, int y1, std::uint32_t pixel);
+// The same, adding the pixels drawn to bounds instead.
+void DrawLine(Surface& surface, int x0, int y0, int x1, int y1, std::uint32_t pixel,
+              PixelBounds& bounds);

@@ -19,13 +19,13 @@ class SurfaceCanvas final : public CrystalCanvas {
     y_ = y;
   }
   void LineTo(int x, int y) override {
-    changed_ = changed_.United(DrawLine(surface_, x_, y_, x, y, pixel_));
+    DrawLine(surface_, x_, y_, x, y, pixel_, changed_);
     x_ = x;
     y_ = y;
   }
 
   // What the lines since construction or the last reset have drawn on.
-  PixelRect Changed() const { return changed_; }
+  PixelRect Changed() const { return changed_.Rect(); }
   void ResetChanged() { changed_ = {}; }
 
  private:
@@ -33,8 +33,8 @@ class SurfaceCanvas final : public CrystalCanvas {
   std::uint32_t pixel_ = 0;  // black, the platform's default pen
   int x_ = 0;
   int y_ = 0;
-  PixelRect changed_;
+  PixelBounds changed_;
 };
 
 // DrawCrystal straight onto a surface canvas: the same calls, none of them virtual.
-void DrawCrystal(SurfaceCanvas& canvas, const CrystalParams& crystal);
+void DrawCrystal(SurfaceCanvas& canvas, std::uint32_t& seed, const CrystalParams& crystal);

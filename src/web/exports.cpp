@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "setting_table.h"
-#include "tick_scheduler.h"
+#include "tick_rules.h"
 #include "web_screen.h"
 
 namespace {

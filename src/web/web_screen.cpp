@@ -8,7 +8,7 @@
 #include "dismissal.h"
 #include "int_text.h"
 #include "setting_table.h"
-#include "tick_scheduler.h"
+#include "tick_rules.h"
 
 namespace {
 
@@ -58,24 +58,28 @@ WebScreen::WebScreen(int width, int height, const TickSettings& settings, Surfac
       picture_(std::move(picture)),
       screen_(pixels_, picture_, settings.blackBackground),
       rgba_(static_cast<std::size_t>(width) * height * 4) {
-  CopyOut(pixels_.Bounds());
+  const PixelRect whole = pixels_.Bounds();
+  Show({&whole, 1});
 }
 
 void WebScreen::Tick() {
-  CopyOut(screen_.Tick(settings_).changed);
+  Show(screen_.Tick(settings_).changed);
+}
+
+// The page puts the box round the parts, which the copy holds up to date.
+void WebScreen::Show(std::span<const PixelRect> parts) {
+  PixelRect box;
+  for (const PixelRect& part : parts) {
+    CopyOut(part);
+    box = box.United(part.Intersected(pixels_.Bounds()));
+  }
+  changed_ = {box.left, box.top, box.right, box.bottom};
 }
 
 // The canvas's bytes are R, G, B, A; the surface's pixels 0x00RRGGBB.
 void WebScreen::CopyOut(const PixelRect& rect) {
   const Surface& shown = pixels_;
-  const PixelRect clipped{std::max(rect.left, 0), std::max(rect.top, 0),
-                          std::min(rect.right, shown.Width()),
-                          std::min(rect.bottom, shown.Height())};
-  changed_ = {clipped.left, clipped.top, clipped.right, clipped.bottom};
-  if (clipped.Empty()) {
-    changed_ = {};
-    return;
-  }
+  const PixelRect clipped = rect.Intersected(shown.Bounds());
   for (int y = clipped.top; y < clipped.bottom; ++y) {
     const std::uint32_t* row = shown.Row(y);
     std::uint8_t* out =

@@ -6,13 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "crystal_screen.h"
 #include "dismissal.h"
 #include "setting_table.h"
 #include "surface.h"
-#include "tick_scheduler.h"
+#include "tick_rules.h"
 
 // The largest canvas a screen is made for, in pixels (an 8K display is 33 million): its three
 // copies of the screen then stay well inside the 2 GB that the module may grow to.
@@ -37,6 +38,7 @@ class WebScreen {
   const std::uint8_t* Rgba() const { return rgba_.data(); }
 
  private:
+  void Show(std::span<const PixelRect> parts);
   void CopyOut(const PixelRect& rect);
 
   TickSettings settings_;

@@ -2,13 +2,14 @@
 
 #include "SSUCfg.h"
 #include "SaverInput.h"
-#include "TickProbe.h"
 #include "dismissal.h"
-#include "tick_scheduler.h"
+#include "tick_rules.h"
 
 TScreenSaverForm* ScreenSaverForm = nullptr;
 std::optional<forms::TBitmap> ScreenBitmap;
 POINT StartCursorPos{};
+std::int32_t DrawnCount = 0;
+std::uint32_t RandomSeed = 0;
 
 forms::FormDescription TScreenSaverForm::Description() {
   using F = TScreenSaverForm;
@@ -55,11 +56,12 @@ void TScreenSaverForm::PaintTimerTimer() {
   Show();
   // Its black background is painted now, so that nothing pending erases what is shown next.
   UpdateWindow(Handle());
-  // The copy of what the window shows: black, or the still picture of the desktop. Its count is
-  // the program's, carried over from the last run.
+  // The copy of what the window shows: black, or the still picture of the desktop. Its count
+  // and its random seed are the program's, carried over from the last run.
   screenCopy_.emplace(ClientWidth(), ClientHeight());
   screen_.emplace(screenCopy_->Pixels(), screenPicture_->Pixels(),
-                  !ConfigForm->CurScrRadioButton.Checked(), &DrawnCount);
+                  !ConfigForm->CurScrRadioButton.Checked(),
+                  CarriedState{.drawnCount = DrawnCount, .randomSeed = RandomSeed});
   screenCopy_->CopyTo(Canvas().Handle());
   GetCursorPos(&StartCursorPos);
   TickTimer.SetInterval(static_cast<unsigned>(TickInterval(ConfigForm->SpeedTrackBar.Position())));
@@ -95,7 +97,6 @@ void TScreenSaverForm::FormHide() {
   SetWindowState(forms::wsNormal);
   forms::Application.OnMessage = nullptr;
   TickTimer.SetEnabled(false);
-  TickProbe::Report();
   ShowCursor(TRUE);
   ScreenBitmap.reset();
   screen_.reset();
@@ -103,25 +104,20 @@ void TScreenSaverForm::FormHide() {
   screenPicture_.reset();
 }
 
-void TScreenSaverForm::TickTimerTimer() {
-#ifdef VINTRELLA_EMPTY_TICKS
-  // The benchmark's floor build: what remains is the cost of the timer and the window.
-#else
-  if (!screen_) {
-    return;  // not running: there is no screen to draw on
-  }
-  TickProbe probe;
-  // The dialog's settings as they are now.
+// The dialog's settings as they are now.
+TickSettings TScreenSaverForm::LiveTickSettings() const {
   const TickSettings settings{.count = ConfigForm->VintrellaSpinEdit.Value(),
                               .size = ConfigForm->SizeSpinEdit.Value(),
                               .sizeMinimum = ConfigForm->SizeSpinEdit.MinValue(),
                               .blackBackground = ConfigForm->BlackScrRadioButton.Checked()};
-  probe.Done(TickProbe::Settings);
-  const TickResult tick = screen_->Tick(settings);
-  probe.Done(TickProbe::Drawing);
-  screenCopy_->CopyTo(Canvas().Handle(), tick.changed);
-  probe.Done(TickProbe::Present);
-#endif
+  return settings;
+}
+
+// The window gets what the tick changed from the copy, and nothing else.
+void TScreenSaverForm::ShowTick(const TickResult& tick) {
+  for (const PixelRect& changed : tick.changed) {
+    screenCopy_->CopyTo(Canvas().Handle(), changed);
+  }
 }
 
 // Another window uncovered part of the saver: that part shows the copy again, crystals and all.

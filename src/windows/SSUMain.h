@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 
 #include "crystal_screen.h"
@@ -35,6 +36,9 @@ class TScreenSaverForm : public forms::TForm {
   static forms::FormDescription Description();
 
  private:
+  TickSettings LiveTickSettings() const;
+  void ShowTick(const TickResult& tick);
+
   std::optional<forms::TDibSection> screenCopy_;
   std::optional<forms::TDibSection> screenPicture_;
   // The saver's screen over the two, while it runs.
@@ -49,3 +53,9 @@ extern std::optional<forms::TBitmap> ScreenBitmap;
 
 // Where the mouse cursor was, in screen coordinates, at the last start of the saver.
 extern POINT StartCursorPos;
+
+// The crystals drawn since the last wipe: 0 at program start, carried across runs of the saver.
+extern std::int32_t DrawnCount;
+
+// The random source's seed: 0 at program start, changed only by the crystals' RandomInt calls.
+extern std::uint32_t RandomSeed;

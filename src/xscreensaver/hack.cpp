@@ -15,10 +15,11 @@
 #include "desktop_picture.h"
 #include "dismissal.h"
 #include "frame_rate.h"
+#include "hack_tick.h"
 #include "stop_signals.h"
 #include "surface.h"
 #include "target_window.h"
-#include "tick_scheduler.h"
+#include "tick_rules.h"
 #include "x_error_trap.h"
 #include "x_image.h"
 #include "x_resource.h"
@@ -29,13 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 // How long the clean-up after a stop signal may take before the signal ends the hack anyway.
 constexpr std::chrono::milliseconds kCleanUpLimit{500};
-
-#ifdef VINTRELLA_IDLE_TICKS
-// The benchmark's floor build: the same wake-ups on the same clock, with nothing drawn or shown.
-constexpr bool kIdleTicks = true;
-#else
-constexpr bool kIdleTicks = false;
-#endif
 
 // The saver's screen on one window at one size: the image it draws into, over the picture a wipe
 // puts back, with the settings of the command line.
@@ -55,8 +49,8 @@ class WindowScreen final {
   void ShowAll() { Show(image_.Pixels().Bounds()); }
   void Show(const PixelRect& rect) { image_.Put(window_, gc_, rect); }
   void Show(std::span<const PixelRect> rects) { image_.PutParts(window_, gc_, rects); }
-  // One tick into the image, not shown yet; gives what it changed.
-  PixelRect Tick() { return kIdleTicks ? PixelRect{} : crystals_.Tick(settings_).changed; }
+  // One tick into the image, not shown yet; gives what it changed, valid until the next tick.
+  std::span<const PixelRect> Tick() { return TickScreen(crystals_, settings_); }
   bool Busy() const { return image_.Busy(); }
   bool TakeCompletion(const XEvent& event) { return image_.TakeCompletion(event); }
   int Width() { return image_.Pixels().Width(); }
@@ -171,7 +165,6 @@ std::optional<int> Hack::NewScreen(int width, int height) {
   // A new screen starts as the saver's start does: shown whole, its first crystal one interval
   // away.
   if (running_) {
-    screen_->ShowAll();
     screen_->ShowAll();
     ShowFrameRate();
     lastShown_ = Clock::now();
@@ -315,7 +308,8 @@ Clock::time_point Hack::NextFrame() const {
 void Hack::DrawFrame(Clock::time_point now) {
   changed_.clear();
   for (int drawn = 0; drawn < ticksPerFrame_ && nextTick_ <= now; ++drawn) {
-    changed_.push_back(screen_->Tick());
+    const std::span<const PixelRect> changed = screen_->Tick();
+    changed_.insert(changed_.end(), changed.begin(), changed.end());
     nextTick_ += interval_;
   }
   // Ticks that fell due while the hack was held up merge; none are made up later.

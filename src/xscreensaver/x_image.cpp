@@ -295,8 +295,7 @@ ImageBuffer::~ImageBuffer() {
 
 void ImageBuffer::Put(Drawable drawable, GC gc, const PixelRect& rect) {
   const PixelRect bounds = surface_.Bounds();
-  const PixelRect part{std::max(rect.left, bounds.left), std::max(rect.top, bounds.top),
-                       std::min(rect.right, bounds.right), std::min(rect.bottom, bounds.bottom)};
+  const PixelRect part = rect.Intersected(bounds);
   if (part.Empty()) {
     return;
   }
@@ -320,8 +319,7 @@ void ImageBuffer::PutParts(Drawable drawable, GC gc, std::span<const PixelRect> 
   PixelRect all;
   std::vector<XRectangle> clip;
   for (const PixelRect& rect : rects) {
-    const PixelRect part{std::max(rect.left, bounds.left), std::max(rect.top, bounds.top),
-                         std::min(rect.right, bounds.right), std::min(rect.bottom, bounds.bottom)};
+    const PixelRect part = rect.Intersected(bounds);
     if (part.Empty()) {
       continue;
     }

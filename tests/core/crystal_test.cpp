@@ -1,4 +1,5 @@
 #include "crystal.h"
+#include "largest_crystal.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ std::uint32_t SeedAfter(std::uint32_t seed, int calls) {
 
 class CrystalTest : public ::testing::Test {
  protected:
-  void SetUp() override { RandomSeed = 0; }
+  std::uint32_t seed = 0;
   RecordingCanvas canvas;
 };
 
@@ -104,7 +105,7 @@ TEST_F(CrystalTest, WorstCaseBranchDraws1121Segments) {
   branch.Length = 258;
   branch.Steps = 21;
   branch.SpikeLength = 5;
-  DrawBranch(canvas, branch);
+  DrawBranch(canvas, seed, branch);
   EXPECT_EQ(canvas.segments.size(), 1121u);
 }
 
@@ -112,7 +113,7 @@ TEST_F(CrystalTest, WorstCaseCrystalDraws20178Segments) {
   CrystalParams crystal = kLargestCrystal;
   crystal.X = 500;
   crystal.Y = 400;
-  DrawCrystal(canvas, crystal);
+  DrawCrystal(canvas, seed, crystal);
   EXPECT_EQ(canvas.segments.size(), 20178u);
 }
 
@@ -134,7 +135,7 @@ TEST_P(ArmDirectionTest, ArmsAndHalfArmsPointWhereTheDivisionsPutThem) {
   crystal.Arms = c.arms;
   crystal.BaseAngle = c.baseAngle;
   crystal.Length = 10000;
-  DrawCrystal(canvas, crystal);
+  DrawCrystal(canvas, seed, crystal);
   ASSERT_EQ(canvas.segments.size(), c.directions.size());
   for (std::size_t i = 0; i < c.directions.size(); ++i) {
     const Segment& s = canvas.segments[i];
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CrystalTest, HalfArmIsHalfTheLengthTruncated) {
   CrystalParams crystal = kCrystal;
   crystal.Length = 9999;
-  DrawCrystal(canvas, crystal);
+  DrawCrystal(canvas, seed, crystal);
   ASSERT_EQ(canvas.segments.size(), 12u);
   EXPECT_EQ(canvas.segments[1].to, (Point{4999, 0}));   // half arm of the first arm, at 90
   EXPECT_EQ(canvas.segments[10].to, (Point{0, 9999}));  // the last arm, at 360
@@ -173,7 +174,7 @@ TEST_F(CrystalTest, EachArmDrawsItsColourThenItsBranchesDrawsFromOneSequence) {
   crystal.X = 300;
   crystal.Y = 300;
   crystal.Steps = 10;
-  DrawCrystal(canvas, crystal);
+  DrawCrystal(canvas, seed, crystal);
   std::vector<std::uint32_t> armColours;
   for (std::uint32_t c : canvas.colours) {
     if (armColours.empty() || armColours.back() != c) {
@@ -182,8 +183,8 @@ TEST_F(CrystalTest, EachArmDrawsItsColourThenItsBranchesDrawsFromOneSequence) {
   }
   EXPECT_EQ(armColours, (std::vector<std::uint32_t>{0xC2C0C0, 0xD5CCCC, 0xF6C3C3, 0xE1CECE,
                                                     0xF6E6E6, 0xF3D3D3}));
-  EXPECT_EQ(RandomSeed, SeedAfter(0, 552));
-  EXPECT_EQ(RandomSeed, 2264312664u);
+  EXPECT_EQ(seed, SeedAfter(0, 552));
+  EXPECT_EQ(seed, 2264312664u);
 }
 
 TEST_F(CrystalTest, ArmColoursArePaleGreyTintedBlue) {
@@ -191,7 +192,7 @@ TEST_F(CrystalTest, ArmColoursArePaleGreyTintedBlue) {
   crystal.Arms = 3000;
   crystal.Length = 10;
   crystal.SpikeLength = 1;
-  DrawCrystal(canvas, crystal);
+  DrawCrystal(canvas, seed, crystal);
   ASSERT_EQ(canvas.colours.size(), 6000u);
   std::uint32_t minRed = 255, maxRed = 0, maxBlue = 0;
   bool untinted = false;
@@ -223,7 +224,7 @@ TEST_F(CrystalTest, JitterIsDrawnPerPointBeforeThatPointsSubBranchesDepthFirst) 
   branch.Period = 1;
   branch.SpikeLength = 3;
   branch.SubColour = kBlue;
-  DrawBranch(canvas, branch);
+  DrawBranch(canvas, seed, branch);
   const std::vector<Segment> expected = {
       {{100, 100}, {100, 140}, kGrey},  // the branch
       {{100, 108}, {103, 108}, kBlue},  // point 1 at 10 - 2: spikes right and left
@@ -238,7 +239,7 @@ TEST_F(CrystalTest, JitterIsDrawnPerPointBeforeThatPointsSubBranchesDepthFirst) 
       {{100, 129}, {97, 129}, kBlue},
   };
   EXPECT_EQ(canvas.segments, expected);
-  EXPECT_EQ(RandomSeed, SeedAfter(0, 5));
+  EXPECT_EQ(seed, SeedAfter(0, 5));
 }
 
 struct JitterCase {
@@ -256,17 +257,17 @@ class JitterBoundsTest : public CrystalTest, public ::testing::WithParamInterfac
 
 TEST_P(JitterBoundsTest, PointStaysOnTheBranch) {
   const JitterCase& c = GetParam();
-  RandomSeed = c.seed;
+  seed = c.seed;
   BranchParams branch = kBareBranch;
   branch.X = 50;
   branch.Y = 50;
   branch.Length = c.length;
   branch.Steps = c.steps;
   branch.FirstStep = c.firstStep;
-  DrawBranch(canvas, branch);
+  DrawBranch(canvas, seed, branch);
   ASSERT_EQ(canvas.segments.size(), 3u);
   EXPECT_EQ(canvas.segments[1].from, (Point{50, 50 + c.expectedPoint}));
-  EXPECT_EQ(RandomSeed, SeedAfter(c.seed, 1));
+  EXPECT_EQ(seed, SeedAfter(c.seed, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Jitter, JitterBoundsTest,
@@ -296,7 +297,7 @@ TEST_P(SubBranchLengthTest, LengthDividedByRoundedScaledIndex) {
   branch.FirstStep = 3;
   branch.LengthBase = c.lengthBase;
   branch.LengthFactor = c.lengthFactor;
-  DrawBranch(canvas, branch);
+  DrawBranch(canvas, seed, branch);
   ASSERT_GE(canvas.segments.size(), 2u);
   const Segment& sub = canvas.segments[1];
   EXPECT_EQ(sub.to.x - sub.from.x, c.expectedLength);
@@ -337,7 +338,7 @@ TEST_P(BranchPointTest, PointIsLengthTimesIndexDivStepsTruncated) {
   branch.Steps = c.steps;
   branch.Period = 100;
   branch.Jitter = 0;
-  DrawBranch(canvas, branch);
+  DrawBranch(canvas, seed, branch);
   ASSERT_EQ(canvas.segments.size(), 1 + 2 * c.points.size());
   for (std::size_t i = 0; i < c.points.size(); ++i) {
     EXPECT_EQ(canvas.segments[1 + 2 * i].from, (Point{0, c.points[i]})) << "point " << i + 1;
@@ -363,9 +364,9 @@ TEST_F(CrystalTest, BranchWithoutStepsDrawsOnlyItsLineAndDrawsNothingRandom) {
   branch.Spread = 30;
   branch.Length = 7;
   branch.Colour = kBlue;
-  DrawBranch(canvas, branch);
+  DrawBranch(canvas, seed, branch);
   EXPECT_EQ(canvas.segments, (std::vector<Segment>{{{10, 20}, {17, 20}, kBlue}}));
-  EXPECT_EQ(RandomSeed, 0u);
+  EXPECT_EQ(seed, 0u);
 }
 
 // The positional forms are the same calls: the same segments and the same random draws.
@@ -384,34 +385,35 @@ TEST_F(CrystalTest, PositionalFormsDrawWhatTheStructFormsDraw) {
                               .SpikeLength = 5,
                               .LengthFactor = 5.0 / 8,
                               .Jitter = 2};
-  DrawCrystal(canvas, crystal);
-  const std::uint32_t seedAfterStruct = RandomSeed;
+  DrawCrystal(canvas, seed, crystal);
+  const std::uint32_t seedAfterStruct = seed;
   RecordingCanvas positional;
-  RandomSeed = 0;
-  DrawCrystal(positional, 321, 123, 7, 17, 37, 150, 16, 2, 3, 3, 3, 5, 5.0 / 8, 2);
+  seed = 0;
+  DrawCrystal(positional, seed, 321, 123, 7, 17, 37, 150, 16, 2, 3, 3, 3, 5, 5.0 / 8, 2);
   EXPECT_EQ(positional.segments, canvas.segments);
-  EXPECT_EQ(RandomSeed, seedAfterStruct);
+  EXPECT_EQ(seed, seedAfterStruct);
 
   RecordingCanvas branchStruct;
   RecordingCanvas branchPositional;
-  RandomSeed = 0;
-  DrawBranch(branchStruct, BranchParams{.X = 5,
-                                        .Y = 6,
-                                        .Angle = 200,
-                                        .Spread = 44,
-                                        .Length = 90,
-                                        .Steps = 12,
-                                        .FirstStep = 1,
-                                        .Period = 2,
-                                        .LengthBase = 4,
-                                        .StepDivisor = 2,
-                                        .SpikeLength = 5,
-                                        .LengthFactor = 0.5,
-                                        .Jitter = 2,
-                                        .Colour = kGrey,
-                                        .SubColour = kBlue});
-  RandomSeed = 0;
-  DrawBranch(branchPositional, 5, 6, 200, 44, 90, 12, 1, 2, 4, 2, 5, 0.5, 2, kGrey, kBlue);
+  seed = 0;
+  DrawBranch(branchStruct, seed,
+             BranchParams{.X = 5,
+                          .Y = 6,
+                          .Angle = 200,
+                          .Spread = 44,
+                          .Length = 90,
+                          .Steps = 12,
+                          .FirstStep = 1,
+                          .Period = 2,
+                          .LengthBase = 4,
+                          .StepDivisor = 2,
+                          .SpikeLength = 5,
+                          .LengthFactor = 0.5,
+                          .Jitter = 2,
+                          .Colour = kGrey,
+                          .SubColour = kBlue});
+  seed = 0;
+  DrawBranch(branchPositional, seed, 5, 6, 200, 44, 90, 12, 1, 2, 4, 2, 5, 0.5, 2, kGrey, kBlue);
   EXPECT_EQ(branchPositional.segments, branchStruct.segments);
 }
 

@@ -101,6 +101,11 @@ TEST(ExtendedTest, SumsRoundOnceWhateverTheCancellation) {
            Case{Make(kTop | 1, -63), Make(kTop, -63, true), Make(kTop, -126)},   // exact
            Case{one, Make(kTop, -63, true), Make(0, 0)},                         // cancels to +0
            Case{Make(0, 0, true), Make(0, 0, true), Make(0, 0, true)},
+           // Zeros of opposite signs sum to +0, as on the x87 in its default rounding; a zero
+           // added to a number leaves the number as it is.
+           Case{Make(0, 0, true), Make(0, 0), Make(0, 0)},
+           Case{Make(0, 0, true), one, one},
+           Case{Make(0, 0), Make(kTop, -63, true), Make(kTop, -63, true)},
        }) {
     EXPECT_EQ(c.a + c.b, c.expected)
         << std::hex << c.b.significand << " * 2^" << std::dec << c.b.exponent;

@@ -220,6 +220,57 @@ TEST(SurfaceTest, FillCopyAndBorrowedMemory) {
   EXPECT_TRUE(same.SamePixels(borrowed));
 }
 
+TEST(PixelRectTest, IntersectionIsWhatBothHold) {
+  struct Case {
+    PixelRect a;
+    PixelRect b;
+    PixelRect both;
+  };
+  for (const Case c :
+       {Case{{0, 0, 10, 10}, {5, 3, 20, 8}, {5, 3, 10, 8}},
+        Case{{0, 0, 10, 10}, {2, 2, 4, 4}, {2, 2, 4, 4}},
+        Case{{-5, -5, 3, 3}, {0, 0, 8, 8}, {0, 0, 3, 3}}, Case{{0, 0, 10, 10}, {10, 0, 20, 10}, {}},
+        Case{{0, 0, 10, 10}, {3, 12, 5, 20}, {}}, Case{{0, 0, 10, 10}, {}, {}}}) {
+    EXPECT_EQ(c.a.Intersected(c.b), c.both);
+    EXPECT_EQ(c.b.Intersected(c.a), c.both);
+  }
+}
+
+// The rectangle forms of filling and copying change that rectangle, clipped, and nothing else.
+TEST(SurfaceTest, FillAndCopyWithinARectangle) {
+  struct Case {
+    const char* name;
+    PixelRect rect;
+    int sourceWidth;
+    int sourceHeight;
+  };
+  for (const Case c :
+       {Case{"inside", {2, 1, 5, 4}, 8, 6}, Case{"over the edges", {-3, -2, 20, 3}, 8, 6},
+        Case{"past a smaller source", {1, 1, 7, 6}, 4, 3}, Case{"outside", {9, 7, 12, 9}, 8, 6}}) {
+    SCOPED_TRACE(c.name);
+    Surface filled(8, 6);
+    filled.Fill(c.rect, 0x00ABCDEF);
+    Surface source(c.sourceWidth, c.sourceHeight);
+    for (int y = 0; y < source.Height(); ++y) {
+      for (int x = 0; x < source.Width(); ++x) {
+        source.Row(y)[x] = static_cast<std::uint32_t>(100 + 10 * y + x);
+      }
+    }
+    Surface copied(8, 6);
+    copied.Fill(7);
+    copied.CopyFrom(source, c.rect);
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const bool in =
+            x >= c.rect.left && x < c.rect.right && y >= c.rect.top && y < c.rect.bottom;
+        const bool fromSource = in && x < c.sourceWidth && y < c.sourceHeight;
+        EXPECT_EQ(filled.Pixel(x, y), in ? 0x00ABCDEFu : 0u) << x << ", " << y;
+        EXPECT_EQ(copied.Pixel(x, y), fromSource ? source.Pixel(x, y) : 7u) << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST(SurfaceCanvasTest, PenColourBecomesThePixelAndChangesAreBounded) {
   Surface s(50, 50);
   SurfaceCanvas canvas(s);
@@ -233,6 +284,15 @@ TEST(SurfaceCanvasTest, PenColourBecomesThePixelAndChangesAreBounded) {
   EXPECT_EQ(canvas.Changed(), (PixelRect{10, 10, 21, 30}));
   canvas.ResetChanged();
   EXPECT_TRUE(canvas.Changed().Empty());
+  // Lines that draw nothing add nothing: one of no length, one wholly off the surface.
+  canvas.MoveTo(40, 40);
+  canvas.LineTo(40, 40);
+  canvas.MoveTo(-30, -5);
+  canvas.LineTo(-10, -8);
+  EXPECT_TRUE(canvas.Changed().Empty());
+  canvas.MoveTo(45, 2);
+  canvas.LineTo(70, 2);
+  EXPECT_EQ(canvas.Changed(), (PixelRect{45, 2, 50, 3})) << "clipped at the surface's edge";
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "crystal.h"
+#include "geometry.h"
+#include "largest_crystal.h"
 #include "random_source.h"
 #include "sine_model.h"
 #include "surface.h"
@@ -97,7 +99,7 @@ TEST_F(X87ReferenceTest, EveryTabledAngleTimesEveryLength) {
       const Offset expected{
           static_cast<std::int32_t>(X87RoundedProduct(direction.Sine(), length)),
           static_cast<std::int32_t>(X87RoundedProduct(direction.Cosine(), length))};
-      ASSERT_EQ(DirectionOffset(direction, length), expected) << d << " deg, " << length;
+      ASSERT_EQ(DirectionOffset(DirectionAt(d), length), expected) << d << " deg, " << length;
       ASSERT_EQ(DirectionOffset(d, length), expected) << d << " deg, " << length;
       ASSERT_EQ(RoundHalfEven(direction.Sine() * length), expected.dx) << d << " deg, " << length;
       ASSERT_EQ(RoundHalfEven(direction.Cosine() * length), expected.dy) << d << " deg, " << length;
@@ -257,22 +259,22 @@ TEST_F(X87ReferenceTest, GeneralOperationsOnRandomOperands) {
 std::vector<std::uint32_t> RenderScreens() {
   Surface screen(640, 480);
   SurfaceCanvas canvas(screen);
-  RandomSeed = 0;
+  std::uint32_t seed = 0;
   for (int i = 0; i < 60; ++i) {
     CrystalParams c = kLargestCrystal;
-    c.X = RandomInt(640);
-    c.Y = RandomInt(480);
-    c.Length = RandomInt(258) + 5;
-    c.Arms = RandomInt(4) + 6;
-    c.BaseAngle = RandomInt(90);
-    c.Spread = RandomInt(20) + 30;
-    c.Steps = RandomInt(c.Length / 20) + 10;
-    c.FirstStep = RandomInt(3) + 1;
-    c.Period = RandomInt(2) + 2;
-    c.LengthBase = RandomInt(3) + 2;
-    c.StepDivisor = RandomInt(3) + 2;
-    c.LengthFactor = 5.0 / (RandomInt(10) + 5);
-    DrawCrystal(canvas, c);
+    c.X = RandomInt(seed, 640);
+    c.Y = RandomInt(seed, 480);
+    c.Length = RandomInt(seed, 258) + 5;
+    c.Arms = RandomInt(seed, 4) + 6;
+    c.BaseAngle = RandomInt(seed, 90);
+    c.Spread = RandomInt(seed, 20) + 30;
+    c.Steps = RandomInt(seed, c.Length / 20) + 10;
+    c.FirstStep = RandomInt(seed, 3) + 1;
+    c.Period = RandomInt(seed, 2) + 2;
+    c.LengthBase = RandomInt(seed, 3) + 2;
+    c.StepDivisor = RandomInt(seed, 3) + 2;
+    c.LengthFactor = 5.0 / (RandomInt(seed, 10) + 5);
+    DrawCrystal(canvas, seed, c);
     if (i % 20 == 19) {
       screen.Fill(kBlackPixel);
     }

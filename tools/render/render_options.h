@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "setting_table.h"
-#include "tick_scheduler.h"
+#include "tick_rules.h"
 
 // Screen sides the command accepts, in pixels.
 inline constexpr std::int32_t kRenderSideMin = 1;

@@ -1,12 +1,10 @@
 #include "render_screen.h"
 
 #include "crystal_screen.h"
-#include "random_source.h"
 
 void RenderScreens(std::int32_t width, std::int32_t height, const TickSettings& settings,
                    const Surface* picture, std::int32_t ticks,
                    const std::function<bool(std::int32_t tick, const Surface& screen)>& visit) {
-  RandomSeed = 0;
   Surface shown(width, height);
   const Surface none(0, 0);
   CrystalScreen screen(shown, picture != nullptr ? *picture : none, settings.blackBackground);

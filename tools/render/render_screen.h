@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "surface.h"
-#include "tick_scheduler.h"
+#include "tick_rules.h"
 
 // Runs `ticks` ticks of a new saver screen of width x height pixels from the random seed a new
 // process starts with, so that every call gives the same screens. The picture, which must be of

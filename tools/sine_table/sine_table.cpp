@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "random_source.h"
+#include "geometry.h"
 #include "sine_model.h"
 #include "x87.h"
 

@@ -15,11 +15,10 @@
 #include "crystal.h"
 #include "forms/Graphics.h"
 #include "gdi_crystal_canvas.h"
-#include "random_source.h"
 #include "settings_rules.h"
 #include "surface.h"
 #include "surface_canvas.h"
-#include "tick_scheduler.h"
+#include "tick_rules.h"
 
 namespace {
 
@@ -170,15 +169,14 @@ TEST(SurfaceGdiTest, WholeCrystalsMatchGdiAndStayInsideTheirChangedRectangle) {
   const auto uniform = [&random](int lo, int hi) {
     return std::uniform_int_distribution<int>(lo, hi)(random);
   };
-  const std::uint32_t savedSeed = RandomSeed;
   for (int n = 0; n < kCrystals; ++n) {
     if (n % 20 == 0) {
       dib.Pixels().Fill(kBlackPixel);
       core.Fill(kBlackPixel);
     }
-    RandomSeed = static_cast<std::uint32_t>(random());
-    CrystalParams c =
-        DrawCrystalParams(kWidth, kHeight, uniform(kSizeMin, kSizeSetting.max), kSizeMin);
+    std::uint32_t paramsSeed = static_cast<std::uint32_t>(random());
+    CrystalParams c = DrawCrystalParams(paramsSeed, kWidth, kHeight,
+                                        uniform(kSizeMin, kSizeSetting.max), kSizeMin);
     const int beyond = uniform(0, c.Length);
     switch (n % 5) {
       case 0:
@@ -198,16 +196,15 @@ TEST(SurfaceGdiTest, WholeCrystalsMatchGdiAndStayInsideTheirChangedRectangle) {
     }
     before.CopyFrom(core);
     const std::uint32_t seed = static_cast<std::uint32_t>(random());
-    RandomSeed = seed;
+    std::uint32_t gdiSeed = seed;
     {
       GdiCrystalCanvas gdi(dib.DC());
-      DrawCrystal(gdi, c);
+      DrawCrystal(gdi, gdiSeed, c);
     }
-    const std::uint32_t gdiSeedAfter = RandomSeed;
-    RandomSeed = seed;
+    std::uint32_t coreSeed = seed;
     SurfaceCanvas canvas(core);
-    DrawCrystal(canvas, c);
-    ASSERT_EQ(gdiSeedAfter, RandomSeed);
+    DrawCrystal(canvas, coreSeed, c);
+    ASSERT_EQ(gdiSeed, coreSeed);
 
     const std::string name = "crystal " + std::to_string(n) + " at (" + std::to_string(c.X) + ", " +
                              std::to_string(c.Y) + "), length " + std::to_string(c.Length) + ", " +
@@ -228,7 +225,6 @@ TEST(SurfaceGdiTest, WholeCrystalsMatchGdiAndStayInsideTheirChangedRectangle) {
     }
     ASSERT_EQ(0, outside) << name << ": changed outside its rectangle";
   }
-  RandomSeed = savedSeed;
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_P(SaverSpikeTest, LengthOneCoversOnlyItsStartPixel) {
   branch.Length = 1;
   branch.Colour = kColour;
   branch.SubColour = kColour;
-  DrawBranch(canvas, branch);
+  DrawBranch(canvas, RandomSeed, branch);
   EXPECT_EQ(canvas.Changed(), (PixelRect{kX, kY, kX + 1, kY + 1}));
   ScreenSaverForm->Repaint();
 
@@ -94,12 +94,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SpikeCase{"UpLeft", 225}, SpikeCase{"Left", 270}, SpikeCase{"DownLeft", 315}),
     [](const ::testing::TestParamInfo<SpikeCase>& info) { return std::string(info.param.Name); });
 
-// Lines in the marker colour across the copy and the window painted from it, to tell a wiped
-// screen from one that is not.
+// Lines in the marker colour on the copy and the window painted from it, to tell a wiped screen
+// from one that is not. A wipe restores what the screen's own crystals drew on, so the lines go
+// across the box of a crystal that a tick draws first, with the count and DrawnCount put back.
 void DrawMarker() {
+  const std::int32_t drawn = DrawnCount;
+  const std::int32_t count = ConfigForm->VintrellaSpinEdit.Value();
+  ConfigForm->VintrellaSpinEdit.SetValue(ConfigForm->VintrellaSpinEdit.MaxValue());
+  ScreenSaverForm->TickTimerTimer();
+  ConfigForm->VintrellaSpinEdit.SetValue(count);
+  DrawnCount = drawn;
   Surface& copy = Copy();
-  for (int y = 20; y < copy.Height(); y += 40) {
-    DrawLine(copy, 0, y, copy.Width(), y, PixelFromColour(kMarker));
+  PixelRect box;
+  for (int y = 0; y < copy.Height(); ++y) {
+    for (int x = 0; x < copy.Width(); ++x) {
+      const std::uint32_t p = copy.Pixel(x, y);
+      if (IsCrystalColour(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF))) {
+        box = box.United({x, y, x + 1, y + 1});
+      }
+    }
+  }
+  ASSERT_FALSE(box.Empty()) << "the tick drew a crystal";
+  for (int y = box.top; y < box.bottom; y += 4) {
+    DrawLine(copy, box.left, y, box.right, y, PixelFromColour(kMarker));
   }
   ScreenSaverForm->Repaint();
 }
@@ -318,10 +335,10 @@ TEST_P(SaverGdiTest, EveryTickShowsWhatGdiDrawsSegmentBySegment) {
     }
     RandomSeed = seed;
     const CrystalParams crystal =
-        DrawCrystalParams(width, height, c.Size, ConfigForm->SizeSpinEdit.MinValue());
+        DrawCrystalParams(RandomSeed, width, height, c.Size, ConfigForm->SizeSpinEdit.MinValue());
     {
       GdiCrystalCanvas gdi(reference.DC());
-      DrawCrystal(gdi, crystal);
+      DrawCrystal(gdi, RandomSeed, crystal);
     }
     ASSERT_EQ(seedAfter, RandomSeed) << "the replay drew other random numbers";
 

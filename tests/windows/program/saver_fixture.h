@@ -7,8 +7,7 @@
 #include "SSUCfg.h"
 #include "SSUMain.h"
 #include "program_test_support.h"
-#include "random_source.h"
-#include "tick_scheduler.h"
+#include "tick_rules.h"
 
 namespace program_test {
 

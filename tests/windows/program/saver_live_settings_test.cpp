@@ -38,19 +38,22 @@ class ReferenceScreen {
       : pixels_(ScreenSaverForm->ScreenCopy()->Pixels().Width(),
                 ScreenSaverForm->ScreenCopy()->Pixels().Height()),
         count_(drawnCount),
-        screen_(pixels_, ScreenSaverForm->ScreenPicture()->Pixels(), blackBackground, &count_) {}
+        screen_(pixels_, ScreenSaverForm->ScreenPicture()->Pixels(), blackBackground,
+                {count_, seed_}) {}
 
   // One tick from the given seed.
   void Tick(const TickSettings& settings, std::uint32_t seed) {
-    RandomSeed = seed;
+    seed_ = seed;
     screen_.Tick(settings);
   }
   const Surface& Pixels() const { return pixels_; }
   std::int32_t Count() const { return count_; }
+  std::uint32_t Seed() const { return seed_; }
 
  private:
   Surface pixels_;
   std::int32_t count_;
+  std::uint32_t seed_ = 0;
   CrystalScreen screen_;
 };
 
@@ -85,7 +88,7 @@ TEST_P(SaverMessageChangeTest, ShowsAtTheNextTick) {
   const std::uint32_t secondSeed = RandomSeed;
   changed.Tick(c.Before, kFirstSeed);
   unchanged.Tick(c.Before, kFirstSeed);
-  ASSERT_EQ(secondSeed, RandomSeed);
+  ASSERT_EQ(secondSeed, changed.Seed());
 
   c.Change();
 

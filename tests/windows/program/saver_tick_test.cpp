@@ -71,7 +71,8 @@ TEST_P(SaverTickTest, WindowShowsTheCrystalsTheParametersDescribe) {
   {
     GdiCrystalCanvas canvas(expected.DC());
     for (int i = 0; i < c.Ticks; ++i) {
-      DrawCrystal(canvas, DrawCrystalParams(client.right, client.bottom, c.Size, kSizeMin));
+      DrawCrystal(canvas, RandomSeed,
+                  DrawCrystalParams(RandomSeed, client.right, client.bottom, c.Size, kSizeMin));
     }
   }
   EXPECT_EQ(RandomSeed, seedAfterTicks);

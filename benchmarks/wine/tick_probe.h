@@ -1,28 +1,20 @@
 // The parts of a saver tick timed with QueryPerformanceCounter, for the timed build that
-// benchmarks/saver-cpu runs (VINTRELLA_TICK_TIMES defined). In every other build, the shipped
-// Vintrell.scr among them, the probe is empty and costs nothing.
+// benchmarks/saver-cpu runs.
 #pragma once
 
 #include <windows.h>
 
-#ifdef VINTRELLA_TICK_TIMES
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <vector>
-#endif
 
 class TickProbe {
  public:
   enum Part { Settings, Drawing, Present, PartCount };
 
-#ifdef VINTRELLA_TICK_TIMES
-  TickProbe() {
-    QueryPerformanceCounter(&last_);
-  }
-  ~TickProbe() {
-    Samples().push_back(parts_);
-  }
+  TickProbe() { QueryPerformanceCounter(&last_); }
+  ~TickProbe() { Samples().push_back(parts_); }
   TickProbe(const TickProbe&) = delete;
   TickProbe& operator=(const TickProbe&) = delete;
 
@@ -35,7 +27,7 @@ class TickProbe {
   }
 
   // Writes one line to standard error, the median of each part and of the whole tick in
-  // microseconds over the ticks since the last report, and forgets them:
+  // microseconds over the ticks so far:
   //   tick-times: ticks N settings S drawing D present P whole W
   static void Report() {
     std::vector<Parts>& samples = Samples();
@@ -63,8 +55,8 @@ class TickProbe {
                       median([](const Parts& p) { return p[Settings] + p[Drawing] + p[Present]; }));
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(length), &written, nullptr);
-    samples.clear();
   }
+  static std::size_t Count() { return Samples().size(); }
 
  private:
   using Parts = std::array<long long, PartCount>;
@@ -74,8 +66,4 @@ class TickProbe {
   }
   LARGE_INTEGER last_{};
   Parts parts_{};
-#else
-  void Done(Part) {}
-  static void Report() {}
-#endif
 };

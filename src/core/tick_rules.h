@@ -1,17 +1,15 @@
-// What one tick of the saver does: wipe the screen once it holds more crystals than the count
-// setting, then draw one crystal at a random place with random proportions. Plain values in and
-// out: the host owns the pixels, the settings and the clock.
+// The rules of the saver's tick: its interval, when a screen is wiped (once it holds more
+// crystals than the count setting) and to what, and how a crystal's place and proportions are
+// drawn. Plain values in and out: the host owns the pixels, the settings and the clock, and
+// CrystalScreen runs the tick by these rules.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "crystal.h"
 #include "settings_rules.h"
 #include "surface.h"
-
-// The Windows saver's crystals drawn since the last wipe: 0 at program start, carried across runs
-// of the saver in one process. Other hosts keep a count per screen.
-extern std::int32_t DrawnCount;
 
 // Milliseconds between ticks for a speed of 1 .. 25 (961 .. 1), as the saver's timer is set.
 constexpr std::int32_t TickInterval(std::int32_t speed) {
@@ -38,11 +36,11 @@ constexpr std::int32_t SpikeLengthFor(std::int32_t length) {
   return length < 20 ? 1 : length < 50 ? 3 : 5;
 }
 
-// Draws a crystal's parameters from RandomInt, twelve calls in a fixed order: X, Y, Length, Arms,
-// BaseAngle, Spread, Steps, FirstStep, Period, LengthBase, StepDivisor, LengthFactor.
-// size and minimum are the size setting and the least value it allows.
-CrystalParams DrawCrystalParams(std::int32_t width, std::int32_t height, std::int32_t size,
-                                std::int32_t minimum);
+// Draws a crystal's parameters from RandomInt on seed, twelve calls in a fixed order: X, Y, Length,
+// Arms, BaseAngle, Spread, Steps, FirstStep, Period, LengthBase, StepDivisor, LengthFactor. size
+// and minimum are the size setting and the least value it allows.
+CrystalParams DrawCrystalParams(std::uint32_t& seed, std::int32_t width, std::int32_t height,
+                                std::int32_t size, std::int32_t minimum);
 
 // The settings as they are at the moment of a tick; a host may change them between ticks.
 struct TickSettings {
@@ -58,14 +56,13 @@ struct TickResult {
   CrystalParams crystal{};
   PixelRect crystalRect;  // the pixels the crystal drew on
   bool wiped = false;
-  PixelRect changed;  // what to show again: the whole screen after a wipe, else crystalRect
+  // What to show again: crystalRect, and after a wipe what the wipe restored (the rectangles drawn
+  // since the last one, or the whole screen). Valid until the screen's next tick.
+  std::span<const PixelRect> changed;
 };
 
 // The screen's background: black, or the picture drawn at (0, 0), black wherever it does not
-// reach.
+// reach; on the whole screen, or on rect alone.
 void DrawBackground(Surface& screen, const Surface& picture, bool blackBackground);
-
-// One whole tick on the screen: the wipe to the background if due, the count, the parameters and
-// the crystal. drawnCount is the count of crystals on the screen, updated here.
-TickResult RunTick(Surface& screen, const Surface& picture, const TickSettings& settings,
-                   std::int32_t& drawnCount);
+void DrawBackground(Surface& screen, const Surface& picture, bool blackBackground,
+                    const PixelRect& rect);

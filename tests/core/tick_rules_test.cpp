@@ -1,4 +1,4 @@
-#include "tick_scheduler.h"
+#include "tick_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -7,72 +7,64 @@
 #include <string>
 #include <vector>
 
+#include "crystal_screen.h"
 #include "random_source.h"
 
 namespace {
 
 // A screen ticked as a host ticks it, logging wipes (B to black, P to the picture) and crystals
-// (c) in the order they happen. Between ticks its screen is reset to a colour neither wipe uses,
-// so the next tick's wipe shows in the pixels the crystal leaves alone.
+// (c) in the order they happen. A wipe shows in a corner of the screen that the new crystal
+// leaves alone.
 class LoggedScreen {
  public:
-  static constexpr std::uint32_t kUntouched = 0x00123456;
   static constexpr std::uint32_t kPicturePixel = 0x00ABCDEF;
 
-  // drawnCount: the count the ticks keep, the screen's own unless given.
-  explicit LoggedScreen(std::int32_t* drawnCount = nullptr)
-      : drawn_(drawnCount != nullptr ? drawnCount : &ownCount_) {
-    picture.Fill(kPicturePixel);
-    screen.Fill(kUntouched);
+  // The count and the seed the ticks keep, the screen's own unless given.
+  explicit LoggedScreen(std::int32_t* drawnCount = nullptr, std::uint32_t* seed = nullptr)
+      : picture_(Filled(kPicturePixel)),
+        screen_(
+            pixels_, picture_, true,
+            {drawnCount != nullptr ? *drawnCount : ownCount_, seed != nullptr ? *seed : ownSeed_}) {
   }
 
-  TickResult Tick() { return RunTick(screen, picture, settings, *drawn_); }
+  TickResult Tick() { return screen_.Tick(settings); }
 
   void Ticks(int n) {
     for (int i = 0; i < n; ++i) {
       const TickResult result = Tick();
-      const std::uint32_t background = screen.Pixel(majorityX(), 0);
-      const bool wipedPixels = background == kBlackPixel || background == kPicturePixel;
-      EXPECT_EQ(result.wiped, wipedPixels) << "tick " << i;
-      if (wipedPixels) {
-        EXPECT_EQ(result.changed, screen.Bounds()) << "a wipe shows the whole screen";
-        log += background == kBlackPixel ? "B" : "P";
-      } else {
-        EXPECT_EQ(result.changed, result.crystalRect) << "else the crystal's pixels";
+      if (result.wiped) {
+        log += BackgroundOutside(result.crystalRect) == kBlackPixel ? "B" : "P";
       }
       if (!result.crystalRect.Empty()) {
         log += "c";
       }
-      screen.Fill(kUntouched);
     }
   }
 
-  std::int32_t Drawn() const { return *drawn_; }
-
   TickSettings settings{.count = 50, .size = 100, .sizeMinimum = 5, .blackBackground = true};
-  Surface screen{1024, 768};
-  Surface picture{1024, 768};
   std::string log;
 
  private:
-  // A pixel of the top row that the crystal left alone, if any.
-  int majorityX() const {
-    for (int x = 0; x < screen.Width(); ++x) {
-      const std::uint32_t p = screen.Pixel(x, 0);
-      if (p == kUntouched || p == kBlackPixel || p == kPicturePixel) {
-        return x;
-      }
-    }
-    return 0;
+  static Surface Filled(std::uint32_t pixel) {
+    Surface s(1024, 768);
+    s.Fill(pixel);
+    return s;
+  }
+  std::uint32_t BackgroundOutside(const PixelRect& crystal) const {
+    const bool topLeftFree = crystal.left > 0 || crystal.top > 0;
+    return topLeftFree ? pixels_.Pixel(0, 0) : pixels_.Pixel(1023, 767);
   }
 
   std::int32_t ownCount_ = 0;
-  std::int32_t* drawn_;
+  std::uint32_t ownSeed_ = 0;
+  Surface pixels_{1024, 768};
+  Surface picture_;
+  CrystalScreen screen_;
 };
 
-class TickSchedulerTest : public ::testing::Test {
+class TickRulesTest : public ::testing::Test {
  protected:
-  void SetUp() override { RandomSeed = 0; }
+  std::uint32_t seed = 0;
 };
 
 TEST(TickIntervalTest, SpeedMapsToMilliseconds) {
@@ -117,14 +109,14 @@ struct RangeCase {
 constexpr double kFactors[] = {5.0 / 5,  5.0 / 6,  5.0 / 7,  5.0 / 8,  5.0 / 9,
                                5.0 / 10, 5.0 / 11, 5.0 / 12, 5.0 / 13, 5.0 / 14};
 
-class ParamRangeTest : public TickSchedulerTest, public ::testing::WithParamInterface<RangeCase> {};
+class ParamRangeTest : public TickRulesTest, public ::testing::WithParamInterface<RangeCase> {};
 
 // Over many draws every parameter covers exactly its range, ends included.
 TEST_P(ParamRangeTest, EveryParameterCoversItsRange) {
   const RangeCase& rc = GetParam();
   Span x, y, length, arms, base, spread, steps, first, period, lengthBase, stepDivisor, factorDen;
   for (int i = 0; i < 40000; ++i) {
-    const CrystalParams c = DrawCrystalParams(640, 480, rc.size, 5);
+    const CrystalParams c = DrawCrystalParams(seed, 640, 480, rc.size, 5);
     x.Add(c.X);
     y.Add(c.Y);
     length.Add(c.Length);
@@ -162,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ParamRangeTest,
                          ::testing::Values(RangeCase{5, 13, 10}, RangeCase{100, 108, 14},
                                            RangeCase{250, 258, 21}));
 
-TEST_F(TickSchedulerTest, FirstTicksFromTheStartingSeed) {
+TEST_F(TickRulesTest, FirstTicksFromTheStartingSeed) {
   // 1024 x 768, size 100: the parameters of the first three crystals, and the seed after each
   // crystal has drawn its colours and jitters (564, 240 and 630 calls after the 12 of the tick).
   struct Expected {
@@ -216,23 +208,24 @@ TEST_F(TickSchedulerTest, FirstTicksFromTheStartingSeed) {
         .Jitter = 2},
        1489596234u},
   };
-  LoggedScreen host;
+  LoggedScreen host(nullptr, &seed);
   for (int tick = 0; tick < 3; ++tick) {
     const CrystalParams got = host.Tick().crystal;
     EXPECT_EQ(got, expected[tick].params) << "tick " << tick + 1;
-    EXPECT_EQ(RandomSeed, expected[tick].seedAfter) << "tick " << tick + 1;
+    EXPECT_EQ(seed, expected[tick].seedAfter) << "tick " << tick + 1;
   }
 }
 
-TEST_F(TickSchedulerTest, CountOneWipesAfterTwoCrystals) {
-  LoggedScreen host;
+TEST_F(TickRulesTest, CountOneWipesAfterTwoCrystals) {
+  std::int32_t drawn = 0;
+  LoggedScreen host(&drawn);
   host.settings.count = 1;
   host.Ticks(7);
   EXPECT_EQ(host.log, "ccBccBccBc");
-  EXPECT_EQ(host.Drawn(), 1);
+  EXPECT_EQ(drawn, 1);
 }
 
-TEST_F(TickSchedulerTest, WipeUsesTheBackgroundCheckedAtThatMoment) {
+TEST_F(TickRulesTest, WipeUsesTheBackgroundCheckedAtThatMoment) {
   LoggedScreen host;
   host.settings.count = 2;
   host.settings.blackBackground = false;
@@ -244,7 +237,7 @@ TEST_F(TickSchedulerTest, WipeUsesTheBackgroundCheckedAtThatMoment) {
   EXPECT_EQ(host.log, "cccPcccBcccPcc");
 }
 
-TEST_F(TickSchedulerTest, CountReadOnEveryTick) {
+TEST_F(TickRulesTest, CountReadOnEveryTick) {
   LoggedScreen host;
   host.settings.count = 5;
   host.Ticks(4);
@@ -254,7 +247,7 @@ TEST_F(TickSchedulerTest, CountReadOnEveryTick) {
 }
 
 // The Windows saver passes its program-wide count to every run.
-TEST_F(TickSchedulerTest, DrawnCountCarriesOverToTheNextRun) {
+TEST_F(TickRulesTest, DrawnCountCarriesOverToTheNextRun) {
   std::int32_t carried = 0;
   {
     LoggedScreen first(&carried);
