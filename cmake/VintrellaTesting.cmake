@@ -16,10 +16,16 @@ endif()
 set(VINTRELLA_SCRIPTS_DIR ${CMAKE_CURRENT_LIST_DIR}/../scripts)
 cmake_path(NORMAL_PATH VINTRELLA_SCRIPTS_DIR)
 
+include(${CMAKE_CURRENT_LIST_DIR}/VintrellaTestScope.cmake)
+
 if(WIN32)
-  # State shared by the Windows tests of this build: the private prefix and the Xvfb display.
+  # The ready Wine prefix of this build's tests, which each test copies for itself.
   set(VINTRELLA_WINE_STATE ${CMAKE_BINARY_DIR}/wine)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${VINTRELLA_SCRIPTS_DIR}/wine-run)
+  # Each test program runs in a Wine sandbox of its own (a prefix copy, an Xvfb, a wineserver, a
+  # TMPDIR), so that the Windows tests run side by side and leave nothing behind.
+  set(VINTRELLA_WINE_SANDBOX ${CMAKE_CURRENT_LIST_DIR}/../tests/windows/wine_sandbox.py)
+  cmake_path(NORMAL_PATH VINTRELLA_WINE_SANDBOX)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${Python3_EXECUTABLE} -B ${VINTRELLA_WINE_SANDBOX} run --)
   # The Wine environment as scripts/wine-settings states it, for everything the tests start.
   set(VINTRELLA_WINE_SETTINGS ${VINTRELLA_SCRIPTS_DIR}/wine-settings)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VINTRELLA_WINE_SETTINGS})
@@ -27,16 +33,14 @@ if(WIN32)
        REGEX "^[A-Za-z_][A-Za-z0-9_]*=")
   list(APPEND VINTRELLA_WINE_ENVIRONMENT "VINTRELLA_WINE_STATE=${VINTRELLA_WINE_STATE}")
   if(BUILD_TESTING)
-    add_test(NAME wine_env_setup COMMAND ${VINTRELLA_SCRIPTS_DIR}/wine-env start)
-    add_test(NAME wine_env_cleanup COMMAND ${VINTRELLA_SCRIPTS_DIR}/wine-env stop)
+    add_test(NAME wine_env_setup COMMAND ${VINTRELLA_SCRIPTS_DIR}/wine-env prepare)
     set_tests_properties(wine_env_setup PROPERTIES FIXTURES_SETUP wine_env
-                         ENVIRONMENT "${VINTRELLA_WINE_ENVIRONMENT}")
-    set_tests_properties(wine_env_cleanup PROPERTIES FIXTURES_CLEANUP wine_env
                          ENVIRONMENT "${VINTRELLA_WINE_ENVIRONMENT}")
   endif()
 endif()
 
-# Marks tests as needing the Wine environment; extra ENVIRONMENT entries may follow.
+# Marks tests as needing the ready Wine prefix; extra ENVIRONMENT entries may follow. Each test
+# has a sandbox of its own, so a RESOURCE_LOCK is only for what tests share outside Wine.
 function(vintrella_wine_test_properties)
   cmake_parse_arguments(ARG "" "" "TESTS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   set_tests_properties(${ARG_TESTS} PROPERTIES
@@ -112,7 +116,8 @@ endfunction()
 
 # vintrella_add_wine_test(NAME n SOURCES files... [LIBS libs...] [RESOURCE_LOCK lock]
 #                         [ENVIRONMENT VAR=value...] [NO_GTEST_MAIN])
-# A Windows test program (GoogleTest) run under Wine; GUI subsystem so it behaves like the program.
+# A Windows test program (GoogleTest) run under Wine in a sandbox of its own; GUI subsystem so it
+# behaves like the program.
 function(vintrella_add_wine_test)
   if(NOT WIN32)
     return()

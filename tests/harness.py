@@ -1,14 +1,22 @@
 """What the end-to-end harnesses share (the Windows saver's under Wine, tests/windows/e2e, and the
-Linux hack's, tests/xscreensaver): waiting on conditions with time-outs, child processes that die
-with the test, a private Xvfb owned as a child, turning stop signals into a clean unwinding,
-clean-up steps that all run even when one fails, and vintrella-render's tick states looked up by
-the digests of screenshots. Programs under test are passed in by path; nothing here finds them."""
+Linux hack's, tests/xscreensaver): waiting on conditions with time-outs, a test's own TMPDIR with
+a watch that ends whatever the test started even when the test itself is killed, child processes
+that die with the test, a private Xvfb owned as a child, turning stop signals into a clean
+unwinding, clean-up steps that all run even when one fails, and vintrella-render's tick states
+looked up by the digests of screenshots. Programs under test are passed in by path; nothing here
+finds them.
+
+Run as a program, `harness.py scope -- COMMAND...` runs COMMAND in a scope of its own (below)
+and passes on its exit status: for tests whose own code does not open one."""
 
 import ctypes
 import os
 import select
+import shutil
 import signal
 import subprocess
+import sys
+import tempfile
 import time
 
 SCRIPTS = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "scripts"))
@@ -21,6 +29,134 @@ def die_with_parent():
     """For preexec_fn: a child of ours must not outlive the test even if the test is killed
     outright."""
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+# ---------------------------------------------------------------------------------------------
+# A test's scope: its TMPDIR, and nothing of it outliving it
+
+
+def _environment_of(pid):
+    with open(f"/proc/{pid}/environ", "rb") as f:
+        return f.read().split(b"\0")
+
+
+def scope_processes(folder, exclude=()):
+    """The living processes whose environment names folder as their TMPDIR: everything a scope's
+    test started, however deep and however detached (a wineserver, an Xvfb, a browser)."""
+    mark = b"TMPDIR=" + os.fsencode(folder)
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) in exclude:
+            continue
+        try:
+            if mark in _environment_of(entry) and not gone(int(entry)):
+                found.append(int(entry))
+        except OSError:
+            pass  # ended meanwhile, or not ours to read
+    return found
+
+
+def sweep_scope(folder, timeout=10):
+    """Kills every process of the scope and removes its folder."""
+    exclude = {os.getpid(), os.getppid()}
+    deadline = time.monotonic() + timeout
+    while True:
+        pids = scope_processes(folder, exclude)
+        if not pids or time.monotonic() >= deadline:
+            break
+        for pid in pids:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        time.sleep(0.02)
+    shutil.rmtree(folder, ignore_errors=True)
+
+
+def _start_watch(folder):
+    """A detached process that sweeps the scope once this process is gone, by whatever path: it
+    waits for the end of a pipe whose only writer is this process (the write end is not
+    inherited by the programs it starts). Returns the write end."""
+    read_end, write_end = os.pipe()
+    child = os.fork()
+    if child == 0:  # pragma: no cover - runs in the watch
+        try:
+            os.close(write_end)
+            os.setsid()  # out of the test's process group, which a runner may kill whole
+            if os.fork() != 0:
+                os._exit(0)
+            # Out of the test's tree too, and holding none of its output: a runner that waits for
+            # the end of the test's output must not wait for the watch.
+            null = os.open(os.devnull, os.O_RDWR)
+            for fd in (0, 1, 2):
+                os.dup2(null, fd)
+            for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+                signal.signal(sig, signal.SIG_IGN)
+            while os.read(read_end, 1):
+                pass
+            sweep_scope(folder)
+        finally:
+            os._exit(0)
+    os.close(read_end)
+    os.waitpid(child, 0)
+    return write_end
+
+
+class TestScope:
+    """A test's own temporary folder, as TMPDIR of the test and of everything it starts (the
+    sockets and caches that Wine, Xvfb and Chromium leave in TMPDIR land there), removed when
+    the test ends, with every process still carrying it: on a normal end, on an exception, and
+    when the test is killed outright (a detached watch does it then). Its name is short: the
+    programs nest their own folders and sockets in it, and a socket's path has at most 107
+    bytes."""
+
+    def __init__(self):
+        self.path = None
+        self._watch = None
+        self._saved = None
+
+    def __enter__(self):
+        outer = os.environ.get("TMPDIR") or tempfile.gettempdir()
+        self.path = tempfile.mkdtemp(prefix="vt-", dir=outer)
+        try:
+            self._watch = _start_watch(self.path)
+        except BaseException:
+            shutil.rmtree(self.path, ignore_errors=True)
+            raise
+        self._saved = os.environ.get("TMPDIR")
+        os.environ["TMPDIR"] = self.path
+        tempfile.tempdir = None  # tempfile reads TMPDIR anew
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        if self.path is None:
+            return
+        if self._saved is None:
+            os.environ.pop("TMPDIR", None)
+        else:
+            os.environ["TMPDIR"] = self._saved
+        tempfile.tempdir = None
+        sweep_scope(self.path)
+        os.close(self._watch)
+        self.path = self._watch = None
+
+
+def run_scoped(command):
+    """Runs a command in a scope of its own and returns its exit status; a stop signal to us
+    ends it, and the scope's sweep ends whatever it left."""
+    stop_on_signals()
+    with TestScope() as scope:
+        child = subprocess.Popen(command, env=dict(os.environ, TMPDIR=scope.path),
+                                 preexec_fn=die_with_parent)
+        try:
+            return child.wait()
+        except KeyboardInterrupt:
+            child.kill()
+            child.wait()
+            return 128 + signal.SIGTERM
 
 
 class Timeout(AssertionError):
@@ -105,6 +241,16 @@ def children_of(pid):
     return {p for p in found if not gone(p)}
 
 
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    """The processor time a process has used so far, user and system, in seconds."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime + stime
+
+
 def processes_running(executable):
     """The pids of living processes whose program is this file."""
     target = os.path.realpath(executable)
@@ -121,23 +267,29 @@ def processes_running(executable):
 
 class Process:
     """A child process with its output in files (not pipes, which lingering grandchildren would
-    hold open); stopped by its pid when the test ends."""
+    hold open); stopped by its pid when the test ends, or with its whole process group when it
+    was started in a session of its own (own_session: a Wine program and what it starts)."""
 
-    def __init__(self, args, env, log_dir, name, stdin=None, preexec_fn=die_with_parent):
+    own_session = False
+
+    def __init__(self, args, env, log_dir, name, stdin=None, preexec_fn=die_with_parent,
+                 own_session=False):
         os.makedirs(log_dir, exist_ok=True)
-        self.args = args
+        self.args = [str(a) for a in args]
+        self.own_session = own_session
         self.out_path = os.path.join(log_dir, f"{name}.out")
         self.err_path = os.path.join(log_dir, f"{name}.err")
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.popen = subprocess.Popen(args, env=env, stdout=out, stderr=err,
+            self.popen = subprocess.Popen(self.args, env=env, stdout=out, stderr=err,
                                           stdin=subprocess.DEVNULL if stdin is None else stdin,
-                                          preexec_fn=preexec_fn)
+                                          preexec_fn=preexec_fn, start_new_session=own_session)
         self.pid = self.popen.pid
 
     def running(self):
         return self.popen.poll() is None
 
     def wait_exit(self, timeout):
+        """Waits for the process to end and returns its exit status; fails if it still runs."""
         try:
             return self.popen.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -149,7 +301,13 @@ class Process:
 
     def stop(self):
         if self.running():
-            self.popen.kill()
+            try:
+                if self.own_session:
+                    os.killpg(self.pid, signal.SIGKILL)
+                else:
+                    self.popen.kill()
+            except ProcessLookupError:
+                pass
         try:
             self.popen.wait(timeout=10)
         except subprocess.TimeoutExpired:
@@ -231,3 +389,9 @@ class RenderStates:
 
     def file(self, tick):
         return os.path.join(self.folder, f"{tick:04d}.png")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 4 or sys.argv[1:3] != ["scope", "--"]:
+        sys.exit("usage: harness.py scope -- COMMAND [ARGUMENT...]")
+    sys.exit(run_scoped(sys.argv[3:]))

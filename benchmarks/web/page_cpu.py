@@ -12,7 +12,6 @@ putImageData), stepped in a loop by the tests' clock.
 import argparse
 import collections
 import os
-import subprocess
 import sys
 import tempfile
 import time
@@ -20,8 +19,8 @@ import time
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(REPO, "tests", "web"))
 from browser import Browser, page_url, wait_for  # noqa: E402
-
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+sys.path.insert(0, os.path.join(REPO, "tests"))
+from harness import XvfbServer, cpu_seconds  # noqa: E402
 
 # What any page costs that shows a change of its full-window canvas every 10 ms.
 REFERENCE_PAGE = """<!DOCTYPE html><html><body style="margin:0; overflow:hidden">
@@ -40,12 +39,6 @@ function tick() {
 setTimeout(tick, 10);
 </script></body></html>
 """
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime + stime
 
 
 def kind(pid):
@@ -100,12 +93,8 @@ def report(what, size, ticks, span, by_kind, server):
 
 
 def measure(page_path, screen, speed, seconds, tmp):
-    server_dir = os.path.join(tmp, f"xvfb-{speed}")
-    subprocess.run([os.path.join(REPO, "scripts", "xvfb-start"), server_dir, screen], check=True)
-    with open(os.path.join(server_dir, "xvfb.pid")) as f:
-        server = int(f.read())
-    with open(os.path.join(server_dir, "display")) as f:
-        display = f.read().strip()
+    xvfb = XvfbServer(os.path.join(tmp, f"xvfb-{speed}.log"), screen)
+    server, display = xvfb.pid, xvfb.display
     width, height = screen.split("x")[:2]
     try:
         with Browser(["--kiosk", f"--window-size={width},{height}", "--window-position=0,0"],
@@ -131,7 +120,7 @@ def measure(page_path, screen, speed, seconds, tmp):
             by_kind[name] += used - before.get(pid, (name, 0.0))[1]
         return size, ticks, span, by_kind, (server_after - server_before) / span
     finally:
-        os.kill(server, 15)
+        xvfb.stop()
 
 
 def tick_cost(page_path, width, height, ticks):

@@ -21,27 +21,20 @@ import tempfile
 import time
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 DEBIAN_HACKS = "/usr/libexec/xscreensaver"
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime + stime
+sys.path.insert(0, os.path.join(REPO, "tests"))
+from harness import XvfbServer, cpu_seconds, die_with_parent  # noqa: E402
 
 
 def measure(argv, screen, seconds, tmp, name):
-    server_dir = os.path.join(tmp, f"xvfb-{name}")
-    subprocess.run([os.path.join(REPO, "scripts", "xvfb-start"), server_dir, screen], check=True)
-    with open(os.path.join(server_dir, "xvfb.pid")) as f:
-        server = int(f.read())
-    with open(os.path.join(server_dir, "display")) as f:
-        display = f.read().strip()
+    # The server and the program are our children and die with us, however we end.
+    xvfb = XvfbServer(os.path.join(tmp, f"xvfb-{name}.log"), screen)
+    server = xvfb.pid
     process = None
     try:
-        env = {"PATH": "/usr/bin:/bin", "DISPLAY": display, "HOME": tmp}
-        process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL)
+        env = {"PATH": "/usr/bin:/bin", "DISPLAY": xvfb.display, "HOME": tmp}
+        process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
+                                   preexec_fn=die_with_parent)
         time.sleep(1)  # past the start: the window, the image, the first screen
         if process.poll() is not None:
             raise SystemExit(f"{name} ended early with status {process.returncode}")
@@ -55,7 +48,7 @@ def measure(argv, screen, seconds, tmp, name):
         if process:
             process.send_signal(signal.SIGTERM)
             process.wait(timeout=10)
-        os.kill(server, signal.SIGTERM)
+        xvfb.stop()
 
 
 def main():

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "desktop_picture.h"
-#include "x_image.h"
+#include "x_capture.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "daemon_image.h"
+#include "x_capture.h"
+#include "x_colours.h"
 #include "x_image.h"
 #include "x_resource.h"
 

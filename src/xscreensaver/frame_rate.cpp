@@ -1,7 +1,5 @@
 #include "frame_rate.h"
 
-#include <cstdio>
-
 namespace {
 
 constexpr int kMargin = 4;
@@ -14,7 +12,7 @@ FrameRate::FrameRate(Display* display, Drawable window, unsigned long text,
       window_(window),
       gc_(XCreateGC(display, window, 0, nullptr)),
       font_(XLoadQueryFont(display, "fixed")),
-      since_(Clock::now()) {
+      figure_(FrameFigure::Clock::now()) {
   XSetForeground(display, gc_, text);
   XSetBackground(display, gc_, background);
   XSetGraphicsExposures(display, gc_, False);
@@ -31,16 +29,7 @@ FrameRate::~FrameRate() {
 }
 
 void FrameRate::Count() {
-  ++frames_;
-  const auto now = Clock::now();
-  const std::chrono::duration<double> elapsed = now - since_;
-  if (elapsed.count() >= 1.0) {
-    char text[32];
-    std::snprintf(text, sizeof text, "FPS: %.1f", frames_ / elapsed.count());
-    text_ = text;
-    frames_ = 0;
-    since_ = now;
-  }
+  figure_.Count(FrameFigure::Clock::now());
 }
 
 void FrameRate::Draw(int windowHeight) {
@@ -49,6 +38,7 @@ void FrameRate::Draw(int windowHeight) {
     return;
   }
   const int baseline = windowHeight - kMargin - font_->descent;
-  XDrawImageString(display_, window_, gc_, kMargin, baseline, text_.data(),
-                   static_cast<int>(text_.size()));
+  const std::string& text = figure_.Text();
+  XDrawImageString(display_, window_, gc_, kMargin, baseline, text.data(),
+                   static_cast<int>(text.size()));
 }

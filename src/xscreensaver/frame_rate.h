@@ -4,8 +4,7 @@
 
 #include <X11/Xlib.h>
 
-#include <chrono>
-#include <string>
+#include "frame_figure.h"
 
 class FrameRate {
  public:
@@ -21,13 +20,9 @@ class FrameRate {
   void Draw(int windowHeight);
 
  private:
-  using Clock = std::chrono::steady_clock;
-
   Display* display_;
   Drawable window_;
   GC gc_;
   XFontStruct* font_;
-  Clock::time_point since_;
-  int frames_ = 0;
-  std::string text_ = "FPS: ...";
+  FrameFigure figure_;
 };

@@ -14,6 +14,7 @@
 #include "hack.h"
 #include "hack_options.h"
 #include "stop_signals.h"
+#include "x_error_trap.h"
 
 namespace {
 
@@ -58,6 +59,9 @@ int Run(int argc, char** argv, StopSignals& stopSignals) {
 int main(int argc, char** argv) {
   // First, so that a stop that comes while we start up waits for the event loop.
   StopSignals stopSignals;
+  // Before any display is opened and until the last is closed: a server that goes at any moment
+  // gets our one line, never Xlib's.
+  const LostConnectionHandler lostConnection;
   try {
     return Run(argc, argv, stopSignals);
   } catch (const std::bad_alloc&) {

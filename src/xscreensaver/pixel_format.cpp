@@ -29,6 +29,26 @@ std::uint8_t ChannelBits::ToByte(std::uint32_t pixel) const {
   return static_cast<std::uint8_t>((level * 255 + Max() / 2) / Max());
 }
 
+namespace {
+
+// A cell's channel is a 16-bit level, 0xFFFF the full colour: a channel of 16 bits at bit 0.
+const ChannelBits kCellChannel = ChannelBits::Of(0xFFFF);
+
+}  // namespace
+
+std::uint8_t ByteOfCellChannel(std::uint16_t value) {
+  return kCellChannel.ToByte(value);
+}
+
+std::uint16_t CellChannelOfByte(std::uint8_t value) {
+  return static_cast<std::uint16_t>(kCellChannel.FromByte(value));
+}
+
+std::uint32_t RgbOfCell(std::uint16_t red, std::uint16_t green, std::uint16_t blue) {
+  return std::uint32_t{ByteOfCellChannel(red)} << 16 |
+         std::uint32_t{ByteOfCellChannel(green)} << 8 | ByteOfCellChannel(blue);
+}
+
 std::size_t NearestColour(std::uint32_t rgb, std::span<const std::uint32_t> candidates) {
   const auto channel = [](std::uint32_t colour, int shift) {
     return static_cast<int>((colour >> shift) & 0xFF);

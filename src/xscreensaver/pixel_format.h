@@ -19,6 +19,13 @@ struct ChannelBits {
   std::uint8_t ToByte(std::uint32_t pixel) const;
 };
 
+// A colour-map cell's channel as the server gives it, 0 .. 0xFFFF, and an 8-bit value: the
+// nearest byte of a cell's channel, and the cell's channel that shows a byte exactly.
+std::uint8_t ByteOfCellChannel(std::uint16_t value);
+std::uint16_t CellChannelOfByte(std::uint8_t value);
+// A cell's red, green and blue as 0x00RRGGBB.
+std::uint32_t RgbOfCell(std::uint16_t red, std::uint16_t green, std::uint16_t blue);
+
 // The index of the colour nearest to rgb (0x00RRGGBB, by squared distance in 8-bit steps); the
 // first of equals. candidates must not be empty.
 std::size_t NearestColour(std::uint32_t rgb, std::span<const std::uint32_t> candidates);

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "hack_options.h"
+#include "x_colours.h"
 #include "x_error_trap.h"
-#include "x_image.h"
 #include "x_resource.h"
 
 class TargetWindow {
@@ -34,7 +34,6 @@ class TargetWindow {
   Display* GetDisplay() const { return display_; }
   Window Id() const { return window_; }
   bool Own() const { return own_; }
-  Visual* GetVisual() const { return visual_; }
   int Depth() const { return depth_; }
   // How the core's pixels become the window's, once its visual is known (planned or attached).
   ColourConverter& Colours() const { return *colours_; }

@@ -24,15 +24,19 @@ int LostConnection(Display*) {
 
 }  // namespace
 
+LostConnectionHandler::LostConnectionHandler() : previous_(XSetIOErrorHandler(&LostConnection)) {}
+
+LostConnectionHandler::~LostConnectionHandler() {
+  XSetIOErrorHandler(previous_);
+}
+
 XErrorTrap::XErrorTrap(Display* display) : display_(display) {
   assert(activeTrap == nullptr);
   activeTrap = this;
   previous_ = XSetErrorHandler(&XErrorTrap::Handle);
-  previousIo_ = XSetIOErrorHandler(&LostConnection);
 }
 
 XErrorTrap::~XErrorTrap() {
-  XSetIOErrorHandler(previousIo_);
   XSetErrorHandler(previous_);
   activeTrap = nullptr;
 }

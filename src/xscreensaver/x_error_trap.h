@@ -1,6 +1,6 @@
 // Collects the X errors of a display instead of letting Xlib's default handler print them and
-// end the program, so the hack can tell "our window is gone" from a real fault. A broken
-// connection ends the program with one line and status 1.
+// end the program, so the hack can tell "our window is gone" from a real fault; and ends the
+// program with one line and status 1 when a connection breaks.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -13,6 +13,21 @@ struct XErrorRecord {
   unsigned char minor;    // minor opcode, for extension requests
   XID resource;
   unsigned long serial;
+};
+
+// While it lives, a broken connection to any display (the server died or went away) ends the
+// program with one line and status 1 instead of Xlib's own message. Xlib's handler is one for the
+// whole program: made before the first display is opened and kept until the last is closed, it
+// covers the connection's set-up and its closing, where a server can go away too.
+class LostConnectionHandler {
+ public:
+  LostConnectionHandler();
+  ~LostConnectionHandler();
+  LostConnectionHandler(const LostConnectionHandler&) = delete;
+  LostConnectionHandler& operator=(const LostConnectionHandler&) = delete;
+
+ private:
+  XIOErrorHandler previous_;
 };
 
 class XErrorTrap {
@@ -36,5 +51,4 @@ class XErrorTrap {
   Display* display_;
   std::vector<XErrorRecord> errors_;
   XErrorHandler previous_;
-  XIOErrorHandler previousIo_;
 };

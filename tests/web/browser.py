@@ -9,31 +9,24 @@ import json
 import os
 import shutil
 import signal
-import struct
 import subprocess
+import sys
 import tempfile
 import time
-import zlib
 
 import websocket
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+# The tests' one wait and one PNG codec, also under this module's name for the tests that import
+# them from here.
+from harness import Timeout, wait_for  # noqa: E402,F401
+from images import read_png, write_png  # noqa: E402,F401
 
 CHROMIUM = "/usr/bin/chromium"
 
 
 class Failure(Exception):
     pass
-
-
-def wait_for(condition, timeout, what):
-    """Polls condition() until it gives something true; returns that, or fails after timeout s."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(0.02)
 
 
 class Browser:
@@ -62,7 +55,7 @@ class Browser:
         self.socket = None
         try:
             port_file = os.path.join(self.profile, "DevToolsActivePort")
-            wait_for(lambda: self._port_file_ready(port_file), 60, "Chromium's DevTools port")
+            wait_for("Chromium's DevTools port", lambda: self._port_file_ready(port_file), 60)
             with open(port_file) as f:
                 port, path = f.read().split()[:2]
             self.socket = websocket.create_connection(f"ws://127.0.0.1:{port}{path}",
@@ -137,8 +130,8 @@ class Browser:
                 self.process.wait(timeout=20)
         # Helpers of the browser may outlive it for a moment; they are in its process group.
         try:
-            wait_for(lambda: not _group_alive(self.process.pid), 20, "Chromium's helpers to end")
-        except Failure:
+            wait_for("Chromium's helpers to end", lambda: not _group_alive(self.process.pid), 20)
+        except Timeout:
             os.killpg(self.process.pid, signal.SIGKILL)
         self.log.close()
         shutil.rmtree(self.profile, ignore_errors=True)
@@ -210,8 +203,8 @@ class Page:
 
     def open(self, url):
         self.send("Page.navigate", {"url": url})
-        wait_for(lambda: self.evaluate("!!(window.vintrella && window.vintrella.screens > 0)"),
-                 60, f"the first screen of {url}")
+        wait_for(f"the first screen of {url}",
+                 lambda: self.evaluate("!!(window.vintrella && window.vintrella.screens > 0)"), 60)
 
     def evaluate(self, expression, timeout=60):
         result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
@@ -277,76 +270,6 @@ def inject_page_hook(page, manual_clock=False, **options):
 
 # PNG: 8-bit RGB or RGBA, not interlaced, which is what vintrella-render and Chromium write.
 
-def read_png(path_or_bytes):
-    """(width, height, RGBA bytes) of a PNG."""
-    data = path_or_bytes
-    if isinstance(path_or_bytes, str):
-        with open(path_or_bytes, "rb") as f:
-            data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise Failure("not a PNG")
-    pos = 8
-    idat = b""
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if depth != 8 or colour not in (2, 6) or interlace:
-                raise Failure(f"PNG kind not read here (depth {depth}, colour {colour})")
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    channels = 3 if colour == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows = []
-    previous = bytearray(stride)
-    for y in range(height):
-        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
-        kind, row = line[0], bytearray(line[1:])
-        if kind == 1:
-            for i in range(channels, stride):
-                row[i] = (row[i] + row[i - channels]) & 0xFF
-        elif kind == 2:
-            row = bytearray((x + y) & 0xFF for x, y in zip(row, previous))
-        elif kind == 3:
-            for i in range(stride):
-                a = row[i - channels] if i >= channels else 0
-                row[i] = (row[i] + (a + previous[i]) // 2) & 0xFF
-        elif kind == 4:
-            for i in range(stride):
-                if i >= channels:
-                    a, c = row[i - channels], previous[i - channels]
-                else:
-                    a = c = 0
-                b = previous[i]
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-        rows.append(bytes(row))
-        previous = row
-    pixels = b"".join(rows)
-    if channels == 3:
-        rgba = bytearray(width * height * 4)
-        rgba[0::4], rgba[1::4], rgba[2::4] = pixels[0::3], pixels[1::3], pixels[2::3]
-        rgba[3::4] = b"\xff" * (width * height)
-        pixels = bytes(rgba)
-    return width, height, pixels
-
-
-def write_png(path, width, height, rgba):
-    def chunk(kind, body):
-        return (struct.pack(">I", len(body)) + kind + body +
-                struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
-    stride = width * 4
-    raw = b"".join(b"\x00" + rgba[y * stride:(y + 1) * stride] for y in range(height))
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" +
-                chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
-
-
 def arguments(description):
     import argparse
     parser = argparse.ArgumentParser(description=description)
@@ -364,11 +287,10 @@ def page_url(page, fragment=""):
 
 
 def run(test):
-    """Runs test() and turns a Failure into one line and exit status 1."""
-    import sys
+    """Runs test() and turns a Failure or a time-out into one line and exit status 1."""
     try:
         test()
-    except Failure as failure:
+    except (Failure, Timeout) as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         sys.exit(1)
     print("ok")

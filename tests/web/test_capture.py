@@ -89,8 +89,8 @@ def check_capture(args, tmp, display, root):
                           "before any click")
         screens = page.evaluate("vintrella.screens")
         click(page, "#capture")
-        wait_for(lambda: page.evaluate("vintrella.screens") == screens + 1, 30,
-                 "a screen over the captured frame")
+        wait_for("a screen over the captured frame",
+                 lambda: page.evaluate("vintrella.screens") == screens + 1, 30)
         taken = base64.b64decode(page.evaluate("vintrella.pictureBase64()"))
         live = page.evaluate("""captures.flatMap((c) => c.tracks || [])
             .filter((t) => t.readyState !== 'ended').map((t) => t.label)""")
@@ -106,8 +106,8 @@ def check_capture(args, tmp, display, root):
                          {"nodeId": root_node, "selector": "#picture"})["nodeId"]
         screens = page.evaluate("vintrella.screens")
         page.send("DOM.setFileInputFiles", {"nodeId": node, "files": [root]})
-        wait_for(lambda: page.evaluate("vintrella.screens") == screens + 1, 30,
-                 "a screen over the chosen picture")
+        wait_for("a screen over the chosen picture",
+                 lambda: page.evaluate("vintrella.screens") == screens + 1, 30)
         chosen = base64.b64decode(page.evaluate("vintrella.pictureBase64()"))
         page.check_no_errors()
         page.close()
@@ -129,7 +129,7 @@ def check_declined(args, display):
         page = new_page(browser, args, decline=True)
         page.send("Page.setInterceptFileChooserDialog", {"enabled": True})
         click(page, "#capture")
-        wait_for(lambda: page.events("Page.fileChooserOpened"), 30, "the file chooser")
+        wait_for("the file chooser", lambda: page.events("Page.fileChooserOpened"), 30)
         refused = page.evaluate("captures.map((c) => c.refused)")
         if refused != [True]:
             raise Failure(f"the captures asked for were refused: {refused}")

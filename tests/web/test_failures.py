@@ -46,13 +46,13 @@ def check_picture(browser, args, tmp):
     screens = page.evaluate("vintrella.screens")
     choose(page, huge)
     want = f"Слишком большая картинка: bomb30000.png (30000 × 30000; не больше {MAX_PIXELS} точек)"
-    message = wait_for(lambda: page.evaluate("vintrella.message"), 60, "a message for the bomb")
+    message = wait_for("a message for the bomb", lambda: page.evaluate("vintrella.message"), 60)
     if message != want:
         raise Failure(f"a 30000 x 30000 PNG of {os.path.getsize(huge)} bytes: {message!r}")
     if page.evaluate("[vintrella.screens, vintrella.settings.black]") != [screens, True]:
         raise Failure("the refused picture changed the screen")
     choose(page, small)
-    wait_for(lambda: page.evaluate("vintrella.screens") == screens + 1, 30, "the small picture")
+    wait_for("the small picture", lambda: page.evaluate("vintrella.screens") == screens + 1, 30)
     if page.evaluate("vintrella.message") != "":
         raise Failure(f"the message stays after a picture worked: {page.evaluate('vintrella.message')!r}")
     page.check_no_errors()
@@ -65,17 +65,17 @@ def check_screen(browser, args):
     page.open(page_url(args.page, "scale=device"))
     page.resize(40000, 40000)
     want = f"Экран 40000 × 40000 слишком велик (не больше {MAX_PIXELS} точек)"
-    wait_for(lambda: page.evaluate("vintrella.message") == want, 60,
-             f"the message for a 40000 x 40000 screen (now {page.evaluate('vintrella.message')!r})")
+    wait_for(f"the message for a 40000 x 40000 screen (now {page.evaluate('vintrella.message')!r})",
+             lambda: page.evaluate("vintrella.message") == want, 60)
     refused, size = page.evaluate("[vintrella.refused, vintrella.size]")
     if refused != 1 or size != {"width": 640, "height": 480}:
         raise Failure(f"the module refused {refused} screens; the page went on at {size}")
     ticks = page.evaluate("vintrella.ticks")
-    wait_for(lambda: page.evaluate("vintrella.ticks") > ticks + 3, 30,
-             "ticks at the last size that worked")
+    wait_for("ticks at the last size that worked",
+             lambda: page.evaluate("vintrella.ticks") > ticks + 3, 30)
     page.resize(800, 600)
-    wait_for(lambda: page.evaluate("vintrella.size") == {"width": 800, "height": 600}, 30,
-             "a screen of 800 x 600")
+    wait_for("a screen of 800 x 600",
+             lambda: page.evaluate("vintrella.size") == {"width": 800, "height": 600}, 30)
     if page.evaluate("vintrella.message") != "":
         raise Failure(f"the refusal stays on the page: {page.evaluate('vintrella.message')!r}")
     page.check_no_errors()
@@ -91,12 +91,12 @@ def check_memory(browser, args):
         page.evaluate("vintrella.failImageData = 1")
         page.resize(500, 350, scale)
         want = f"Не хватает памяти для экрана {500 * scale} × {350 * scale}"
-        wait_for(lambda: page.evaluate("vintrella.message") == want, 30,
-                 f"the memory message (now {page.evaluate('vintrella.message')!r})")
-        wait_for(lambda: page.evaluate("vintrella.size") == before, 30,
-                 "the screen back at the last size that worked")
+        wait_for(f"the memory message (now {page.evaluate('vintrella.message')!r})",
+                 lambda: page.evaluate("vintrella.message") == want, 30)
+        wait_for("the screen back at the last size that worked",
+                 lambda: page.evaluate("vintrella.size") == before, 30)
         ticks = page.evaluate("vintrella.ticks")
-        wait_for(lambda: page.evaluate("vintrella.ticks") > ticks + 3, 30, "ticks after it")
+        wait_for("ticks after it", lambda: page.evaluate("vintrella.ticks") > ticks + 3, 30)
         if page.evaluate("vintrella.message.split('\\n').length") != 1:
             raise Failure("the memory message is not one line")
         page.check_no_errors()

@@ -79,9 +79,9 @@ def enter(page, how):
             window.clickedAt = [e.screenX, e.screenY]; }, { once: true, capture: true })""")
         page.mouse("mousePressed", x, y, "left", 1)
         page.mouse("mouseReleased", x, y, "left", 0)
-        start = tuple(wait_for(lambda: page.evaluate("window.clickedAt"), 30, "the click"))
-    wait_for(lambda: looks(page) == [True, "none", "none"], 30,
-             f"full screen with the panel and the pointer hidden (now {looks(page)})")
+        start = tuple(wait_for("the click", lambda: page.evaluate("window.clickedAt"), 30))
+    wait_for(f"full screen with the panel and the pointer hidden (now {looks(page)})",
+             lambda: looks(page) == [True, "none", "none"], 30)
     if start is None:
         page.mouse("mouseMoved", *START)
         start = START
@@ -115,15 +115,15 @@ def check(browser, args, name, scale, how, action, ends):
     start = enter(page, how)
     act(page, action, start)
     if ends:
-        wait_for(lambda: not page.evaluate("vintrella.fullScreen"), 30, f"{name} to end it")
-        wait_for(lambda: looks(page)[1] != "none", 30,
-                 f"{name}: the panel after the end (now {looks(page)})")
+        wait_for(f"{name} to end it", lambda: not page.evaluate("vintrella.fullScreen"), 30)
+        wait_for(f"{name}: the panel after the end (now {looks(page)})",
+                 lambda: looks(page)[1] != "none", 30)
     else:
         time.sleep(0.3)  # the end, had it come, would have come by now
         if not page.evaluate("vintrella.fullScreen"):
             raise Failure(f"{name}: ended full screen, which it must not")
         act(page, ("key",), start)  # and the page still listens: a key ends it
-        wait_for(lambda: not page.evaluate("vintrella.fullScreen"), 30, "a key to end it")
+        wait_for("a key to end it", lambda: not page.evaluate("vintrella.fullScreen"), 30)
     print(f"{name}: {'ends' if ends else 'does not end'} full screen")
     page.check_no_errors()
     page.close()
@@ -135,7 +135,7 @@ def check_layouts(browser, args):
         page.open(page_url(args.page))
         page.key(key, code, key_code)
         if enters:
-            wait_for(lambda: page.evaluate("vintrella.fullScreen"), 30, f"F on the {layout} layout")
+            wait_for(f"F on the {layout} layout", lambda: page.evaluate("vintrella.fullScreen"), 30)
         else:
             # A key that enters does so at once: a tick of the page's clock later it has.
             page.evaluate("new Promise((done) => setTimeout(done, 300))")
@@ -166,7 +166,7 @@ def check_window_saver(browser, args):
         page.mouse("mouseMoved", *START)
         act(page, action, START)
         if back:
-            wait_for(lambda: panel_shown(page), 30, f"#{fragment}: the panel after {action}")
+            wait_for(f"#{fragment}: the panel after {action}", lambda: panel_shown(page), 30)
             if "fullscreen=1" not in page.evaluate("location.hash"):
                 raise Failure(f"#{fragment}: the dismissal took fullscreen=1 from the address")
         else:
@@ -186,13 +186,13 @@ def check_idle(browser, args):
     if not panel_shown(page):
         raise Failure("the panel stepped aside too soon")
     page.evaluate("vintrella.advance(200)")
-    wait_for(lambda: not panel_shown(page), 30, "the idle panel to step aside")
+    wait_for("the idle panel to step aside", lambda: not panel_shown(page), 30)
     page.mouse("mouseMoved", 510, 400)
-    wait_for(lambda: panel_shown(page), 30, "the panel back on a move")
+    wait_for("the panel back on a move", lambda: panel_shown(page), 30)
     page.evaluate(f"vintrella.advance({IDLE_MS + 100})")
-    wait_for(lambda: not panel_shown(page), 30, "the panel to step aside again")
+    wait_for("the panel to step aside again", lambda: not panel_shown(page), 30)
     page.key("a", "KeyA", 65)
-    wait_for(lambda: panel_shown(page), 30, "the panel back on a key")
+    wait_for("the panel back on a key", lambda: panel_shown(page), 30)
     print("the panel steps aside without input and comes back on a move or a key")
     page.check_no_errors()
     page.close()

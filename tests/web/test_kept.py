@@ -96,8 +96,8 @@ def check_copy_link(browser, args, tmp):
         set_field(page, name, value)
     page.evaluate("localStorage.clear()")  # so that only the link can carry them
     page.evaluate("document.getElementById('copy').click()")
-    wait_for(lambda: page.evaluate("vintrella.message") == "Ссылка скопирована", 30,
-             "the link copied")
+    wait_for("the link copied",
+             lambda: page.evaluate("vintrella.message") == "Ссылка скопирована", 30)
     link = page.evaluate("navigator.clipboard.readText()")
     page.close()
     shown = browser.new_page(333, 201, manual_ticks=True)
@@ -155,7 +155,7 @@ def check_reduced_motion(browser, args):
         page.send("Emulation.setEmulatedMedia",
                   {"features": [{"name": "prefers-reduced-motion", "value": "reduce"}]})
         page.open(page_url(args.page, given))
-        wait_for(lambda: page.evaluate("vintrella.speed") is not None, 30, "the clock")
+        wait_for("the clock", lambda: page.evaluate("vintrella.speed") is not None, 30)
         got = [page.evaluate("+document.getElementById('speed').value"),
                page.evaluate("vintrella.speed")]
         if got != [want, want]:

@@ -18,7 +18,7 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 def check(page, url, own):
     page.open(url)
-    wait_for(lambda: page.evaluate("vintrella.ticks") >= 20, 30, f"ticks from {url}")
+    wait_for(f"ticks from {url}", lambda: page.evaluate("vintrella.ticks") >= 20, 30)
     requests = [r["request"]["url"] for r in page.events("Network.requestWillBeSent")]
     foreign = [u for u in requests if not (u.startswith(own) or u.startswith("data:"))]
     if foreign or not requests:

@@ -19,8 +19,8 @@ def gaps(page, count):
 def check_speed(browser, args, speed, ticks, interval):
     page = browser.new_page(640, 480)
     page.open(page_url(args.page, f"speed={speed}"))
-    wait_for(lambda: page.evaluate("vintrella.ticks") >= ticks,
-             ticks * (interval + LATE) / 1000 + 10, f"{ticks} ticks at speed {speed}")
+    wait_for(f"{ticks} ticks at speed {speed}", lambda: page.evaluate("vintrella.ticks") >= ticks,
+             ticks * (interval + LATE) / 1000 + 10)
     seen = gaps(page, ticks)
     if min(seen) < interval:
         raise Failure(f"speed {speed}: ticks {min(seen):.2f} ms apart, closer than {interval} ms")
@@ -37,22 +37,22 @@ def check_speed(browser, args, speed, ticks, interval):
 def check_hidden(browser, args):
     page = browser.new_page(640, 480)
     page.open(page_url(args.page, "speed=25"))
-    wait_for(lambda: page.evaluate("vintrella.ticks") >= 5, 30, "the first ticks")
+    wait_for("the first ticks", lambda: page.evaluate("vintrella.ticks") >= 5, 30)
     window = browser.send("Browser.getWindowForTarget", {"targetId": page.target})["windowId"]
 
     def state(name):
         browser.send("Browser.setWindowBounds",
                      {"windowId": window, "bounds": {"windowState": name}})
     state("minimized")
-    wait_for(lambda: page.evaluate("document.hidden"), 30, "the page to be hidden")
+    wait_for("the page to be hidden", lambda: page.evaluate("document.hidden"), 30)
     before = page.evaluate("vintrella.ticks")
     time.sleep(1)  # forty ticks' time at speed 25
     during = page.evaluate("vintrella.ticks")
     if during != before:
         raise Failure(f"the hidden page ran {during - before} ticks in 1 s")
     state("normal")
-    wait_for(lambda: not page.evaluate("document.hidden"), 30, "the page to be shown again")
-    wait_for(lambda: page.evaluate("vintrella.ticks") >= during + 5, 30, "ticks after showing")
+    wait_for("the page to be shown again", lambda: not page.evaluate("document.hidden"), 30)
+    wait_for("ticks after showing", lambda: page.evaluate("vintrella.ticks") >= during + 5, 30)
     print("hidden: no ticks in 1 s; shown again: ticking")
     page.check_no_errors()
     page.close()

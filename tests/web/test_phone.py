@@ -37,7 +37,7 @@ def check_panel(browser):
     if closed[0] or closed[4] < TARGET or closed[1] + closed[3] > WIDTH:
         raise Failure(f"closed panel: [open, x, y, width, height] of its button {closed}")
     tap(page, closed[1] + closed[3] / 2, closed[2] + closed[4] / 2)
-    wait_for(lambda: page.evaluate("document.getElementById('panel').open"), 30, "the panel open")
+    wait_for("the panel open", lambda: page.evaluate("document.getElementById('panel').open"), 30)
     box = page.evaluate("""(() => { const r = document.getElementById('panel')
         .getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; })()""")
     if box[0] < 0 or box[1] < 0 or box[2] > WIDTH or box[3] > HEIGHT:

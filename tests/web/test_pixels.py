@@ -72,7 +72,7 @@ def check(browser, args, tmp, name, css_w, css_h, scale, pixels, count, size, ti
         root = page.send("DOM.getDocument")["root"]["nodeId"]
         node = page.send("DOM.querySelector", {"nodeId": root, "selector": "#picture"})["nodeId"]
         page.send("DOM.setFileInputFiles", {"nodeId": node, "files": [source]})
-        wait_for(lambda: page.evaluate("vintrella.screens") == 2, 30, "the screen over the picture")
+        wait_for("the screen over the picture", lambda: page.evaluate("vintrella.screens") == 2, 30)
         if page.evaluate("vintrella.settings.black"):
             raise Failure(f"{name}: a chosen picture did not make the background the picture")
         # The picture as the module got it, scaled by the page.

@@ -66,7 +66,7 @@ def check_fragments(browser, args):
     for fragment, count, size, speed, hidden in FRAGMENTS:
         # Through a blank page, so that each is a fresh load, not a change of the fragment.
         page.send("Page.navigate", {"url": "about:blank"})
-        wait_for(lambda: page.evaluate("location.href") == "about:blank", 30, "a blank page")
+        wait_for("a blank page", lambda: page.evaluate("location.href") == "about:blank", 30)
         page.open(page_url(args.page, fragment))
         want = [count, size, speed, count, size, speed, hidden, hidden]
         if shown(page) != want:
@@ -98,13 +98,13 @@ def check_changes(browser, args):
         if got != [want, want, str(want)]:
             raise Failure(f"{name} = {typed!r}: setting, field, fragment are {got}, not {want}")
     page.evaluate("location.hash = '#count=7&size=8&speed=9'")
-    wait_for(lambda: page.evaluate("vintrella.screens") == screens + 1, 30,
-             "a new screen for the new fragment")
+    wait_for("a new screen for the new fragment",
+             lambda: page.evaluate("vintrella.screens") == screens + 1, 30)
     if shown(page)[:3] != [7, 8, 9]:
         raise Failure(f"after the fragment changed, the settings are {shown(page)[:3]}")
     page.resize(500, 400)
-    wait_for(lambda: page.evaluate("vintrella.size") == {"width": 500, "height": 400}, 30,
-             "a screen at the new window size")
+    wait_for("a screen at the new window size",
+             lambda: page.evaluate("vintrella.size") == {"width": 500, "height": 400}, 30)
     if page.evaluate("vintrella.screens") != screens + 2:
         raise Failure("a new window size did not start exactly one new screen")
     print("changes in the panel, the fragment and the window size start new screens")
@@ -140,22 +140,22 @@ def check_files(browser, args, tmp):
             page.evaluate("document.getElementById('message').textContent = ''")
             screens, ticks = page.evaluate("[vintrella.screens, vintrella.ticks]")
             give(path)
-            message = wait_for(lambda: page.evaluate("vintrella.message"), 30,
-                               f"a message for the {way} {name}")
+            message = wait_for(f"a message for the {way} {name}",
+                               lambda: page.evaluate("vintrella.message"), 30)
             if message != f"Не картинка: {name}" or "\n" in message:
                 raise Failure(f"{way} {name}: the message is {message!r}")
-            wait_for(lambda: page.evaluate("vintrella.ticks") >= ticks + 3, 30,
-                     f"the screen to go on after the {way} {name}")
+            wait_for(f"the screen to go on after the {way} {name}",
+                     lambda: page.evaluate("vintrella.ticks") >= ticks + 3, 30)
             if page.evaluate("[vintrella.screens, vintrella.settings.black]") != [screens, True]:
                 raise Failure(f"the {way} {name} changed the screen")
         screens = page.evaluate("vintrella.screens")
         give(picture)
-        wait_for(lambda: page.evaluate("vintrella.screens") == screens + 1, 30,
-                 f"a screen over the {way} picture")
+        wait_for(f"a screen over the {way} picture",
+                 lambda: page.evaluate("vintrella.screens") == screens + 1, 30)
         if page.evaluate("[vintrella.settings.black, vintrella.message]") != [False, ""]:
             raise Failure(f"the {way} picture did not become the background")
         page.evaluate("document.getElementById('black').click()")
-        wait_for(lambda: page.evaluate("vintrella.settings.black"), 30, "the black background")
+        wait_for("the black background", lambda: page.evaluate("vintrella.settings.black"), 30)
         print(f"{way}: a text and a broken picture get one line, a picture becomes the background")
     page.check_no_errors()
     page.close()

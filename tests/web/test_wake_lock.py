@@ -34,9 +34,9 @@ def full_screen(page, on):
     else:
         page.key("a", "KeyA", 65)  # any key ends the saver
     # Full screen as the person sees it: the panel hidden in it, shown out of it.
-    wait_for(lambda: page.evaluate("""[!!document.fullscreenElement,
-        getComputedStyle(document.getElementById('panel')).display === 'none']""") == [on, on],
-             30, f"full screen {'on' if on else 'off'}")
+    wait_for(f"full screen {'on' if on else 'off'}",
+             lambda: page.evaluate("""[!!document.fullscreenElement,
+        getComputedStyle(document.getElementById('panel')).display === 'none']""") == [on, on], 30)
 
 
 def check(browser, args, setting, granted, want_in, want_after):
@@ -47,17 +47,17 @@ def check(browser, args, setting, granted, want_in, want_after):
     page.open(page_url(args.page, f"wakelock={setting}"))
     what = f"setting {setting}, {'granted' if granted else 'refused'}"
     full_screen(page, True)
-    wait_for(lambda: locks(page) == want_in, 30, f"{what}: locks {want_in} (now {locks(page)})")
+    wait_for(f"{what}: locks {want_in} (now {locks(page)})", lambda: locks(page) == want_in, 30)
     full_screen(page, False)
-    wait_for(lambda: locks(page) == want_after, 30,
-             f"{what}: locks {want_after} after leaving (now {locks(page)})")
+    wait_for(f"{what}: locks {want_after} after leaving (now {locks(page)})",
+             lambda: locks(page) == want_after, 30)
     message = page.evaluate("vintrella.message")
     if message != (REFUSED if want_in == ["refused"] else ""):
         raise Failure(f"{what}: the message is {message!r}")
     if want_in == ["refused"]:
         page.evaluate("document.getElementById('message').textContent = ''")
         full_screen(page, True)
-        wait_for(lambda: len(locks(page)) == 2, 30, "the second request")
+        wait_for("the second request", lambda: len(locks(page)) == 2, 30)
         full_screen(page, False)
         if page.evaluate("vintrella.message") != "":
             raise Failure(f"{what}: the refusal was said twice")
@@ -74,10 +74,10 @@ def check_tab_saver(browser, args):
         page = browser.new_page(640, 480)
         page.send("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH_LOCKS})
         page.open(page_url(args.page, fragment))
-        wait_for(lambda: locks(page) == ["held"], 30, f"#{fragment}: a lock (now {locks(page)})")
+        wait_for(f"#{fragment}: a lock (now {locks(page)})", lambda: locks(page) == ["held"], 30)
         page.key("a", "KeyA", 65)  # ends the tab's saver, unless a kiosk's
-        wait_for(lambda: locks(page) == after, 30,
-                 f"#{fragment}: locks {after} after a key (now {locks(page)})")
+        wait_for(f"#{fragment}: locks {after} after a key (now {locks(page)})",
+                 lambda: locks(page) == after, 30)
         page.check_no_errors()
         page.close()
         print(f"#{fragment}: the lock held while the saver shows; after a key {after}")

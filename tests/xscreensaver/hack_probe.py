@@ -23,8 +23,6 @@ import time
 
 import xhack
 
-XVFB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
-                    "xvfb-start")
 parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
 parser.add_argument("--hack", required=True)
 parser.add_argument("--tool", required=True)
@@ -45,21 +43,19 @@ def row(name):
 
 
 def server(screen="640x480x24", extra=()):
-    d = tempfile.mkdtemp(dir=tmp)
-    subprocess.run([XVFB, d, screen, *extra], check=True)
-    with open(f"{d}/xvfb.pid") as f:
-        pid = int(f.read())
-    servers.append(pid)
-    with open(f"{d}/display") as f:
-        return pid, f.read().strip()
+    """A private Xvfb, a child of the trial's thread that dies with it; and its display."""
+    fd, log = tempfile.mkstemp(dir=tmp, prefix="xvfb-", suffix=".log")
+    os.close(fd)
+    xvfb = xhack.harness.XvfbServer(log, screen, extra)
+    servers.append(xvfb)
+    return xvfb, xvfb.display
 
 
-def stop_server(pid):
-    try:
-        os.kill(pid, signal.SIGCONT)
-        os.kill(pid, signal.SIGTERM)
-    except ProcessLookupError:
-        pass
+def stop_server(xvfb):
+    """Ends the server and waits until it has: the segments it attached are let go by then."""
+    if xvfb.running():
+        os.kill(xvfb.pid, signal.SIGCONT)
+    xvfb.stop()
 
 
 def env(display, **extra):
@@ -69,10 +65,12 @@ def env(display, **extra):
 
 
 def start(args, display, **extra):
+    before = xhack.shm_segment_ids()
     p = subprocess.Popen([HACK, *args], env=env(display, **extra), stdout=subprocess.DEVNULL,
                          stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
-                         preexec_fn=xhack.die_with_parent)
+                         preexec_fn=xhack.limited(None))
     hacks.append(p)
+    xhack.note_segments_before(p.pid, before)
     return p
 
 
@@ -104,7 +102,7 @@ def judge(name, p, allowed, timeout=3.0, stop=signal.SIGTERM):
 
 
 def command_lines(n):
-    pid, display = server("320x240x24")
+    xvfb, display = server("320x240x24")
     words = ["--count", "--size", "--speed", "--background", "--root", "--window-id",
              "--fullscreen", "--display", "--help", "-count", "-root", "--", "=", "black",
              "desktop", "0", "1", "-1", "25", "250", "500", "99999999999", "0x", "0x1", "abc", "",
@@ -117,11 +115,11 @@ def command_lines(n):
         p = start(args, display)
         time.sleep(rng.uniform(0, 0.02))
         judge("random command lines", p, {0, 1, 2, -15})
-    stop_server(pid)
+    stop_server(xvfb)
 
 
 def big_windows(n):
-    pid, display = server("320x240x24")
+    xvfb, display = server("320x240x24")
     sides = [1, 2, 100, 16384, 16385, 32767]
     for _ in range(n):
         w, h = (rng.choice(sides + [rng.randint(1, 32767)]) for _ in range(2))
@@ -132,14 +130,14 @@ def big_windows(n):
         time.sleep(0.3)
         judge("windows up to 32767²", p, {1, -15}, timeout=5)
         close(win)
-    stop_server(pid)
+    stop_server(xvfb)
 
 
 def window(display, width, height):
     """A test window and its id; closing its stdin ends it."""
     win = subprocess.Popen([TOOL, "window", "0", "0", str(width), str(height), "202020"],
                            env=env(display), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                           preexec_fn=xhack.die_with_parent)
+                           preexec_fn=xhack.limited(None))
     return win, win.stdout.readline().decode().strip()
 
 
@@ -156,7 +154,7 @@ def close(win):
 
 
 def storms(n):
-    pid, display = server("640x480x24")
+    xvfb, display = server("640x480x24")
     for _ in range(n):
         win, wid = window(display, 200, 150)
         p = start(["--window-id", wid, "--speed", "25"], display)
@@ -164,24 +162,24 @@ def storms(n):
         command(win, f"storm 1000 {rng.choice(['1920 1080', '3000 3000'])}")
         judge("1 000-resize storms, then SIGTERM", p, {-15}, timeout=0.5)
         close(win)
-    stop_server(pid)
+    stop_server(xvfb)
 
 
 def depths():
     for depth in (8, 15, 16, 24, 30):
         try:
-            pid, display = server(f"320x240x{depth}")
-        except subprocess.CalledProcessError:
+            xvfb, display = server(f"320x240x{depth}")
+        except RuntimeError:  # this Xvfb offers no such depth
             continue
         for args in ([], ["--root"], ["--fullscreen", "--background", "desktop"]):
             p = start(args, display)
             time.sleep(0.3)
             judge("every depth (8, 15, 16, 24, 30)", p, {0, 1, -15})
-        stop_server(pid)
+        stop_server(xvfb)
 
 
 def broken_pixmaps(n):
-    pid, display = server("320x240x24")
+    xvfb, display = server("320x240x24")
     home = os.path.join(tmp, "grabhome")
     os.makedirs(home, exist_ok=True)
     with open(os.path.join(home, ".xscreensaver"), "w") as f:
@@ -200,20 +198,21 @@ def broken_pixmaps(n):
         time.sleep(0.3)
         judge("broken screenshot pixmaps", p, {-15})
         close(win)
-    stop_server(pid)
+    stop_server(xvfb)
 
 
 def server_kills(n):
     for _ in range(n):
-        pid, display = server("1920x1080x24")
+        xvfb, display = server("1920x1080x24")
         p = start(["--fullscreen", "--speed", "25", "--count", "500", "--size", "250"], display)
         time.sleep(rng.uniform(0.2, 1.5))
-        os.kill(pid, signal.SIGKILL)
+        os.kill(xvfb.pid, signal.SIGKILL)
         judge("server kills while drawing", p, {1}, timeout=5, stop=None)
+        stop_server(xvfb)
 
 
 def signal_bursts(n):
-    pid, display = server("320x240x24")
+    xvfb, display = server("320x240x24")
     for _ in range(n):
         p = start(["--fullscreen", "--speed", "25"], display)
         time.sleep(rng.uniform(0, 0.3))
@@ -223,22 +222,22 @@ def signal_bursts(n):
             except ProcessLookupError:
                 break
         judge("signal bursts", p, {-15, -2, -1}, stop=None)
-    stop_server(pid)
+    stop_server(xvfb)
 
 
 def hundred(n_rounds):
     for _ in range(n_rounds):
-        pid, display = server("640x480x24")
+        xvfb, display = server("640x480x24")
         ps = [start(["--fullscreen" if i % 2 else "--root", "--speed", "25"], display)
               for i in range(100)]
         time.sleep(3)
         for p in ps:
             judge("100 hacks on one display", p, {-15, 1}, timeout=10)
-        stop_server(pid)
+        stop_server(xvfb)
 
 
 def soak(seconds):
-    pid, display = server("1920x1080x24")
+    xvfb, display = server("1920x1080x24")
     p = start(["--fullscreen", "--background", "desktop"], display)
     rss = []
     end = time.monotonic() + seconds
@@ -249,7 +248,7 @@ def soak(seconds):
     judge(f"soak ({seconds:.0f} s)", p, {-15})
     row(f"soak ({seconds:.0f} s)")["notes"].add(
         f"RSS kB first {rss[0]} last {rss[-1]} max {max(rss)}")
-    stop_server(pid)
+    stop_server(xvfb)
 
 
 def s(n):
@@ -280,15 +279,12 @@ for t in threads:
     t.join()
 if failures:
     sys.exit(f"hack_probe: a trial could not run: {failures[0]!r}")
-time.sleep(1)
-with open("/proc/sysvipc/shm") as f:
-    header = f.readline().split()
-    segments = [dict(zip(header, line.split())) for line in f]
-ours = {str(p.pid) for p in hacks}
-left = [segment for segment in segments if segment["cpid"] in ours]
+# Every server gone, and waited for, before the count: a segment that a hack marked for removal
+# is freed once its server has let it go, so what is left now was never marked.
 running = [p.pid for p in hacks if p.poll() is None]
-for pid in servers:
-    stop_server(pid)
+for xvfb in servers:
+    stop_server(xvfb)
+left = xhack.segments_left_by([p.pid for p in hacks])
 shutil.rmtree(tmp, ignore_errors=True)
 print(f"{'trial':<40} {'runs':>6} {'crashes':>8} {'hangs':>6} {'other':>6}")
 faults = len(left) + len(running)

@@ -53,6 +53,43 @@ INSTANTIATE_TEST_SUITE_P(Visuals, ChannelBitsTest,
                                            MaskCase{0xFF0000, 16, 8},       // 24-bit red
                                            MaskCase{0x3FF00000, 20, 10}));  // 30-bit red
 
+// A real server's cells are not each byte times 257 (a 6-bit DAC gives 63 levels over 0..0xFFFF,
+// others give 0xFF00 for full): each channel reads as its nearest byte, from its whole value.
+TEST(CellChannelTest, ReadsEachChannelAsItsNearestByte) {
+  struct Case {
+    std::uint16_t red, green, blue;
+    std::uint32_t rgb;
+  };
+  const Case cases[] = {
+      {0x0000, 0x0000, 0x0000, 0x000000},
+      {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFFFF},
+      {0x12FF, 0xFC00, 0x0001, 0x13FB00},  // high and low bytes far apart
+      {0x8100, 0x8101, 0x80FF, 0x808180},  // either side of half-way between 128 and 129
+      {0x00FF, 0xFF00, 0x7F80, 0x01FE7F},
+      {0x0410, 0x8207, 0xFBEE, 0x0482FB},  // a 6-bit DAC's levels 1, 32 and 62
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RgbOfCell(c.red, c.green, c.blue), c.rgb)
+        << std::hex << c.red << " " << c.green << " " << c.blue;
+  }
+}
+
+// A byte asked for is the cell's byte times 257, and a server that gives it back so shows the
+// colour exactly; one with fewer levels shows most bytes only approximately.
+TEST(CellChannelTest, AByteRoundTripsOnlyWhereTheServerKeepsIt) {
+  int approximate = 0;
+  for (int value = 0; value < 256; ++value) {
+    const auto byte = static_cast<std::uint8_t>(value);
+    const std::uint16_t asked = CellChannelOfByte(byte);
+    EXPECT_EQ(asked, value * 257);
+    EXPECT_EQ(ByteOfCellChannel(asked), value);
+    // What a 6-bit DAC holds: the nearest of its 63 levels, scaled to 16 bits.
+    const int level = (value * 63 + 127) / 255;
+    approximate += ByteOfCellChannel(static_cast<std::uint16_t>(level * 65535 / 63)) != value;
+  }
+  EXPECT_GT(approximate, 128);
+}
+
 TEST(NearestColourTest, TakesTheClosestAndTheFirstOfEquals) {
   const std::vector<std::uint32_t> colours{0x000000, 0xC0C0E0, 0xFFFFFF, 0xC0C0E0, 0x102030};
   EXPECT_EQ(NearestColour(0x000000, colours), 0u);

@@ -10,7 +10,7 @@ import subprocess
 import time
 
 import xhack
-from xhack import HackTestCase, wait_for, watch_states
+from xhack import CuttingProxy, HackTestCase, request_boundaries, wait_for, watch_states
 
 SCREEN_TIMEOUT = 20
 LOST_LINE = "vintrella: lost the connection to the X server\n"
@@ -27,11 +27,12 @@ class ServerGoes(HackTestCase):
              "inject=shmat:delay_exit=2000000", self.paths.hack, "--root"], name="strace")
         hack = wait_for("the hack under strace",
                         lambda: sorted(xhack.children_of(tracer.pid)), 10)[0]
-        ours = wait_for("the hack's segment", lambda: xhack.segment_ids_of(hack), 10)
+        ours = wait_for("the hack's segment",
+                        lambda: xhack.segment_ids_of(hack, before=tracer.segments_before), 10)
         os.kill(server, signal.SIGKILL)
         self.assertEqual(tracer.wait_exit(10), 1, tracer.stderr())
         self.assertEqual(tracer.stderr(), LOST_LINE)
-        self.assertEqual(ours & xhack.shm_segment_ids(), set())
+        self.assertEqual(xhack.wait_freed(ours), set())
 
     def test_a_server_killed_at_any_moment_gives_one_line_and_status_1(self):
         rng = random.Random(18)
@@ -46,7 +47,67 @@ class ServerGoes(HackTestCase):
                 time.sleep(rng.uniform(0, 0.6))  # the moment of the kill
                 os.kill(server, signal.SIGKILL)
                 self.assertEqual((hack.wait_exit(10), hack.stderr()), (1, LOST_LINE))
-                self.assertEqual(ours & xhack.shm_segment_ids(), set())
+                self.assertEqual(xhack.wait_freed(ours), set())
+
+    def test_a_server_gone_at_any_request_of_the_start_or_the_end_gives_our_line(self):
+        # Through a proxy that cuts the connection as a dying server would: at every request the
+        # hack sends from the connection's set-up to its first screen, and from a stop signal to
+        # its closing of the display. Xlib's own message must never be what is printed.
+        session = self.session
+        session.start_xvfb("320x240x24")
+        proxy = CuttingProxy(session.display)
+        self.addCleanup(proxy.close)
+        args = ["--fullscreen", "--background", "desktop", "--speed", "1"]
+        env = session.env(DISPLAY=proxy.display)
+
+        def run(name, cut_at=None, stop=False):
+            proxy.serve_one()
+            if cut_at is not None and not stop:
+                proxy.arm(cut_at)
+            hack = session.start([self.paths.hack, *args], name=name, env=env)
+            if stop:
+                # Its first screen is up at speed 1, and nothing more is sent for 961 ms.
+                wait_for("the hack's shared image", lambda: xhack.segment_ids_of(hack.pid),
+                         SCREEN_TIMEOUT, interval=0.005)
+                wait_for("the hack's first screen to be sent", lambda: quiet(0.2), SCREEN_TIMEOUT)
+                before = len(proxy.sent)
+                if cut_at is not None:
+                    proxy.arm(cut_at)
+                hack.popen.send_signal(signal.SIGTERM)
+            else:
+                before = 0
+            status = hack.wait_exit(10)
+            proxy.finish()
+            return status, hack.stderr(), before
+
+        def quiet(seconds):
+            size = len(proxy.sent)
+            time.sleep(seconds)
+            return len(proxy.sent) == size
+
+        # One whole run first, to learn where the requests begin.
+        status, err, start_bytes = run("whole", stop=True)
+        self.assertEqual((status, err), (-signal.SIGTERM, ""))
+        stream = bytes(proxy.sent)
+        starts = request_boundaries(stream[:start_bytes])
+        ends = [b - start_bytes for b in request_boundaries(stream) if b >= start_bytes]
+        self.assertGreater(len(starts), 10, "too few requests seen to cut at")
+        self.assertGreater(len(ends), 2, "too few requests seen after the stop")
+        cases = [("start", cut, False) for cut in sorted({*starts, 1, 6, starts[1] + 2})]
+        cases += [("end", cut, True) for cut in ends]
+        for phase, cut, stop in cases:
+            with self.subTest(phase=phase, cut=cut):
+                status, err, _ = run(f"{phase}-{cut}", cut, stop)
+                self.assertNotIn("X connection", err)
+                self.assertNotIn("XIO", err)
+                if phase == "start":
+                    # Cut in the set-up, the display cannot be opened; past it, the connection
+                    # is lost. One line either way.
+                    self.assertEqual(status, 1, err)
+                    self.assertIn(err, (LOST_LINE,
+                                        f'vintrella: cannot open display "{proxy.display}"\n'))
+                else:
+                    self.assertIn((status, err), ((1, LOST_LINE), (-signal.SIGTERM, "")))
 
     def test_a_stop_while_the_server_is_stopped_still_ends_it(self):
         self.session.start_xvfb("320x240x24")
@@ -74,6 +135,23 @@ class Stops(HackTestCase):
                 # Answered once the server has made every resize: the events wait for the hack.
                 window.command(f"storm 1000 {limit[0]} {limit[1]}")
                 self.assert_stops_on(hack, signal.SIGTERM, 0.5)
+
+    def test_each_stop_signal_ends_it_by_that_signal(self):
+        # Death by the signal itself, after the clean-up, whatever the moment: an exit with
+        # status 128 + N is another thing to the daemon and to a shell.
+        self.session.start_xvfb("320x240x24")
+        for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            for moment in ("starting", "drawing", "twice"):
+                with self.subTest(signal=signum.name, moment=moment):
+                    hack = self.session.start_hack("--fullscreen", "--speed", "25",
+                                                   name=f"{signum.name}-{moment}")
+                    if moment != "starting":
+                        wait_for("the hack's segment", lambda: xhack.segment_ids_of(hack.pid),
+                                 SCREEN_TIMEOUT)
+                    hack.popen.send_signal(signum)
+                    if moment == "twice":
+                        hack.popen.send_signal(signum)
+                    self.assertEqual((hack.wait_exit(2), hack.stderr()), (-signum, ""))
 
     def test_a_stop_in_the_first_moments(self):
         # Before the hack holds its stop signals, the signal's own action ends it the same way.
@@ -105,6 +183,19 @@ class Bounds(HackTestCase):
                 self.assertEqual(status, 1, err)
                 self.assertEqual(err, f"vintrella: the drawing area is {width}x{height} pixels; "
                                  "the most this hack draws on is 16384x16384\n")
+                window.destroy()
+
+    def test_a_window_at_the_bound_is_drawn_on(self):
+        # 16384 on either side is still within; the other side small, to cost little memory.
+        self.session.start_xvfb("320x240x24")
+        for width, height in ((16384, 60), (60, 16384)):
+            with self.subTest(size=(width, height)):
+                window = self.session.window(0, 0, width, height)
+                hack = self.session.start_hack("--window-id", window.id, "--speed", "25")
+                wait_for("the hack's shared image", lambda: xhack.segment_ids_of(hack.pid),
+                         SCREEN_TIMEOUT)
+                self.assertTrue(hack.running(), hack.stderr())
+                self.assert_stops_on(hack, signal.SIGTERM, 1.0)
                 window.destroy()
 
     def test_a_resize_past_the_bound_ends_it(self):

@@ -438,7 +438,10 @@ class EndsCleanly(HackTestCase):
                 process.stop()
             session.processes.clear()
         self.assertEqual(session.top_windows(), windows_before)
-        self.assertEqual(segments & xhack.shm_segment_ids(), set())
+        # The server may not yet have read the last hack's end; once it has gone too, a segment
+        # that a hack marked for removal is freed, and one that it did not stays for good.
+        session.servers[-1].stop()
+        self.assertEqual(xhack.wait_freed(segments), set())
         # Only this run's: other tests may run the same hack beside it.
         self.assertEqual([pid for pid in pids if not xhack.gone(pid)], [])
 
@@ -511,6 +514,41 @@ class EveryVisual(HackTestCase):
 
     def test_depth_30_over_the_desktop(self):
         self.run_at(30, desktop=True)
+
+
+class FrameRateLine(HackTestCase):
+    """--fps: a line in the window's bottom-left corner, 4 pixels in, over what is drawn."""
+
+    def test_the_line_is_inside_the_window_and_gives_each_second_afresh(self):
+        session = self.session
+        session.start_xvfb("320x240x24")
+        window = session.window(30, 20, 200, 150)
+
+        def lines(*texts):
+            out = session.tool("text-line", "200", "150", "4", *texts)
+            return {line.split()[0]: (text, tuple(int(v) for v in line.split()[1:]))
+                    for text, line in zip(texts, out.splitlines())}
+
+        start = lines("FPS: ...")
+        ((_, (_, place)),) = start.items()
+        # Speed 1: a frame each 961 ms, two in each figure's span of 1.92 s. A figure counted
+        # from the start (4 frames and more in 1.92 s) would read 2.1 and up.
+        figures = lines(*(f"FPS: {tenths / 10:.1f}" for tenths in range(5, 12)))
+
+        def line_now():
+            digest, _ = session.shot(window.id, region=place, label="line")
+            return digest
+
+        hack = session.start_hack("--window-id", window.id, "--fps", "--speed", "1")
+        wait_for("the line's first text", lambda: line_now() in start, SCREEN_TIMEOUT)
+        wait_for("a figure", lambda: line_now() not in start, SCREEN_TIMEOUT)
+        deadline = time.monotonic() + 4
+        while time.monotonic() < deadline:
+            digest = line_now()
+            self.assertIn(digest, figures, "the line shows no figure of about 1 frame a second")
+            time.sleep(0.1)
+        self.assertTrue(hack.running(), hack.stderr())
+        self.assert_stops_on(hack, signal.SIGTERM, END_TIMEOUT)
 
 
 class Refuses(HackTestCase):

@@ -45,13 +45,12 @@ def files_under(root):
                   for d, _, names in os.walk(root) for f in names)
 
 
-def in_chroot():
-    """Whether this process's root is another than the machine's (init's)."""
-    try:
-        ours, machines = os.stat("/"), os.stat("/proc/1/root/")
-    except PermissionError:
-        return False
-    return (ours.st_dev, ours.st_ino) != (machines.st_dev, machines.st_ino)
+def private_mounts_work():
+    """Whether a mount namespace of this process's own can make its root private: not in a
+    chroot whose root is no mount point, nor where the kernel refuses the namespace."""
+    probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
+                           capture_output=True, text=True, timeout=60)
+    return probe.returncode == 0
 
 
 def run(*args, **kwargs):
@@ -143,7 +142,7 @@ class Install(unittest.TestCase):
         # on PATH.
         if os.geteuid() != 0:
             self.skipTest("laying the package over /usr takes root")
-        if in_chroot():
+        if not private_mounts_work():
             self.skipTest("a chroot's root is no mount point, so no mount namespace can keep the "
                           "package's files private to this test")
         if EMULATOR:

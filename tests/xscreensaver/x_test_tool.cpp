@@ -15,6 +15,10 @@
 //   cursor-pixels                      how many pixels of the pointer's cursor now show
 //   halve W H IN.png OUT.png           every other pixel of each other row: a W x H picture
 //                                      (W and H even) at half its size
+//   text-line W H MARGIN TEXT...       each TEXT as a line of the server's "fixed" font, white
+//                                      on a black box as high as the font, and where that box
+//                                      lies in a W x H window when its bottom-left corner is
+//                                      MARGIN pixels in from the window's: "DIGEST X Y BW BH"
 // Digests are FNV-1a over the 0x00RRGGBB pixels, so equal digests mean equal pictures.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -398,6 +402,51 @@ int RootPattern() {
   return 0;
 }
 
+int TextLine(int argc, char** argv) {
+  if (argc < 6) {
+    Fail("usage: text-line W H MARGIN TEXT...");
+  }
+  const int height = ToInt(argv[3]);
+  const int margin = ToInt(argv[4]);
+  const DisplayHandle display = Open();
+  Display* d = display.get();
+  const int screen = DefaultScreen(d);
+  XFontStruct* font = XLoadQueryFont(d, "fixed");
+  if (font == nullptr) {
+    Fail("the server has no font \"fixed\"");
+  }
+  const Window root = RootWindow(d, screen);
+  GC gc = XCreateGC(d, root, 0, nullptr);
+  XSetForeground(d, gc, WhitePixel(d, screen));
+  XSetBackground(d, gc, BlackPixel(d, screen));
+  XSetFont(d, gc, font->fid);
+  PixelColours colours(d, DefaultVisual(d, screen), DefaultColormap(d, screen));
+  for (int i = 5; i < argc; ++i) {
+    const std::string text = argv[i];
+    const int boxWidth = XTextWidth(font, text.data(), static_cast<int>(text.size()));
+    const int boxHeight = font->ascent + font->descent;
+    const Pixmap pixmap =
+        XCreatePixmap(d, root, static_cast<unsigned>(boxWidth), static_cast<unsigned>(boxHeight),
+                      static_cast<unsigned>(DefaultDepth(d, screen)));
+    XDrawImageString(d, pixmap, gc, 0, font->ascent, text.data(), static_cast<int>(text.size()));
+    XImage* image = XGetImage(d, pixmap, 0, 0, static_cast<unsigned>(boxWidth),
+                              static_cast<unsigned>(boxHeight), AllPlanes, ZPixmap);
+    Surface surface(boxWidth, boxHeight);
+    for (int row = 0; row < boxHeight; ++row) {
+      for (int column = 0; column < boxWidth; ++column) {
+        surface.Row(row)[column] = colours.Of(XGetPixel(image, column, row));
+      }
+    }
+    XDestroyImage(image);
+    XFreePixmap(d, pixmap);
+    std::printf("%016llx %d %d %d %d\n", static_cast<unsigned long long>(Digest(surface)), margin,
+                height - margin - boxHeight, boxWidth, boxHeight);
+  }
+  XFreeGC(d, gc);
+  XFreeFont(d, font);
+  return 0;
+}
+
 // The cursor the server shows now, where the pointer is: its pixels that are not fully clear.
 int CursorPixels() {
   const DisplayHandle display = Open();
@@ -444,7 +493,10 @@ int main(int argc, char** argv) {
   if (command == "halve") {
     return Halve(argc, argv);
   }
+  if (command == "text-line") {
+    return TextLine(argc, argv);
+  }
   Fail(
       "usage: x_test_tool shot|digest|screen-digest|region-digest|window|close|root-pattern|"
-      "cursor-pixels|halve ...");
+      "cursor-pixels|halve|text-line ...");
 }

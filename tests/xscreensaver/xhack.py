@@ -8,12 +8,17 @@ compared with the render's states by pixel digests.
 
 import argparse
 import os
+import random
 import resource
+import select
 import shutil
 import signal
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -26,9 +31,14 @@ from harness import (Cleanup, Timeout, children_of, die_with_parent, gone,  # no
 
 def limited(address_space_mb):
     """What a child runs before its program: die_with_parent, and at most this much address
-    space when a limit is given."""
+    space when a limit is given. A test killed between the fork and that call would never send
+    the signal: the child then ends at once."""
+    parent = os.getpid()
+
     def prepare():
         die_with_parent()
+        if os.getppid() != parent:
+            os._exit(1)
         if address_space_mb:
             size = address_space_mb * 1024 * 1024
             resource.setrlimit(resource.RLIMIT_AS, (size, size))
@@ -58,15 +68,71 @@ def shm_segments_of(pids):
     return [segment for segment in _shm_table() if segment["cpid"] in pids]
 
 
+_SHM_DEST = 0o1000  # the mode bit of a segment marked for removal
+
+
+def segments_left_by(pids, settle=2.0):
+    """The shared-memory segments that these processes made and that nothing will free: attached
+    by no one and not marked for removal. Call once the processes, and the servers they used,
+    have ended; what is listed then stays for good.
+
+    A segment made before a process started is another's (as for segment_ids_of). The machine
+    reuses pids, and another program's process may have one of these pids now; its segment is
+    attached or marked for removal, but for the moment between making and attaching it: a
+    segment only counts once it has stayed unattached and unmarked for settle seconds."""
+    def unowned():
+        table = _shm_table()
+        return {segment["shmid"] for pid in pids for segment in table
+                if segment["cpid"] == str(pid) and segment["nattch"] == "0"
+                and not int(segment["perms"], 8) & _SHM_DEST
+                and segment["shmid"] not in _segments_before.get(pid, ())}
+
+    first = unowned()
+    if not first:
+        return set()
+    try:
+        wait_for("the segments to be taken", lambda: not (first & unowned()), settle)
+        return set()
+    except Timeout:
+        return first & unowned()
+
+
 def shm_segment_ids():
     """The ids of every shared-memory segment there is, as the kernel lists them."""
     return {segment["shmid"] for segment in _shm_table()}
 
 
-def segment_ids_of(pid):
-    """The ids of the segments this process made; a segment id is not reused while it exists,
-    unlike a pid."""
-    return {segment["shmid"] for segment in shm_segments_of([pid])}
+# For each process a test started, the segments there were just before: the machine reuses pids
+# (32768 of them), so a segment that an earlier holder of the same pid made and that lives on
+# (attached by its server, or leaked) must not pass for this process's.
+_segments_before = {}
+
+
+def note_segments_before(pid, ids):
+    """Notes the segments there were just before this process started (for a process that a test
+    starts by itself rather than through Process)."""
+    _segments_before[pid] = ids
+
+
+def segment_ids_of(pid, before=None):
+    """The ids of the segments this process made. The kernel does not reuse a segment's id for a
+    long while, unlike a pid: what existed before the process started (before, or what Process
+    noted at its start) was made by another."""
+    before = _segments_before.get(pid, set()) if before is None else before
+    return {segment["shmid"] for segment in shm_segments_of([pid])} - before
+
+
+def wait_freed(ids, timeout=10.0):
+    """Waits until none of these segments exists any longer and gives those that still do after
+    the time-out. A segment marked for removal goes once the last process attached to it has
+    let go, and that can come a moment after the process has been reaped (its memory is torn
+    down by whoever holds the last reference, a reader of its /proc files say); one that was
+    never marked stays for good."""
+    try:
+        wait_for("the segments to be freed", lambda: not (ids & shm_segment_ids()), timeout)
+    except Timeout:
+        pass
+    return ids & shm_segment_ids()
 
 
 def shared_mappings(pid):
@@ -75,29 +141,13 @@ def shared_mappings(pid):
         return sum(1 for line in f if "/SYSV" in line)
 
 
-def ipcs_segment_ids():
-    """The ids of every shared-memory segment there is, as ipcs lists them."""
-    out = subprocess.run(["ipcs", "-m"], check=True, capture_output=True, text=True).stdout
-    return {fields[1] for fields in (line.split() for line in out.splitlines())
-            if len(fields) >= 2 and fields[0].startswith("0x") and fields[1].isdigit()}
-
-
-def ipcs_creators():
-    """Creator pids of all shared-memory segments, from ipcs."""
-    out = subprocess.run(["ipcs", "-m", "-p"], check=True, capture_output=True, text=True).stdout
-    pids = set()
-    for line in out.splitlines():
-        fields = line.split()
-        if len(fields) >= 4 and fields[0].isdigit():
-            pids.add(int(fields[2]))
-    return pids
-
-
 class Process(harness.Process):
     """A child process with its output in files; stopped by its pid when the test ends."""
 
     def __init__(self, args, env, log_dir, name, stdin=None, address_space_mb=None):
+        self.segments_before = shm_segment_ids()
         super().__init__(args, env, log_dir, name, stdin, preexec_fn=limited(address_space_mb))
+        _segments_before[self.pid] = self.segments_before
 
     def blocks_stop_signals(self):
         """Whether the process already holds SIGTERM back (the hack's first step), so a signal
@@ -146,18 +196,141 @@ class PipedProcess(Process):
     def __init__(self, args, env, log_dir, name, stdin):
         os.makedirs(log_dir, exist_ok=True)
         self.args = args
+        self.segments_before = shm_segment_ids()
         self.out_path = None
         self.err_path = os.path.join(log_dir, f"{name}.err")
         with open(self.err_path, "wb") as err:
             self.popen = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=err,
-                                          stdin=stdin, preexec_fn=die_with_parent)
+                                          stdin=stdin, preexec_fn=limited(None))
         self.pid = self.popen.pid
+        _segments_before[self.pid] = self.segments_before
 
     def stop(self):
         for stream in (self.popen.stdin, self.popen.stdout):
             if stream:
                 stream.close()
         super().stop()
+
+
+def x_socket_address(number):
+    """The abstract socket that X clients on Linux try first for display :number."""
+    return f"\0/tmp/.X11-unix/X{number}"
+
+
+class CuttingProxy:
+    """A display of its own in front of a real server: it passes one client's bytes both ways and,
+    once armed, cuts the connection (both sides at once) when the server has been sent a given
+    number of the client's bytes, as a server that goes away at that moment. It also records what
+    the client sent, so that the cuts can fall at the boundaries of its requests.
+
+    Listens on an abstract socket, locked as X servers lock a display number, so that no server
+    that starts meanwhile takes the number; nothing is left on the file system once closed."""
+
+    def __init__(self, server_display):
+        self.server_number = int(server_display.lstrip(":").split(".")[0])
+        self.listener = None
+        rng = random.Random()
+        for _ in range(200):
+            number = rng.randrange(2000, 30000)
+            lock = f"/tmp/.X{number}-lock"
+            try:
+                fd = os.open(lock, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+            except FileExistsError:
+                continue
+            with os.fdopen(fd, "w") as f:
+                f.write(f"{os.getpid():>10}\n")
+            listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            try:
+                listener.bind(x_socket_address(number))
+            except OSError:
+                listener.close()
+                os.remove(lock)
+                continue
+            listener.listen(4)
+            self.listener, self.lock, self.display = listener, lock, f":{number}"
+            break
+        else:
+            raise RuntimeError("no free display number for the proxy")
+        self.sent = bytearray()  # the client's bytes, as passed on
+        self.cut_at = None
+        self.cut = threading.Event()
+        self.thread = None
+
+    def serve_one(self):
+        """Takes the next client, in the background."""
+        self.sent = bytearray()
+        self.cut.clear()
+        self.thread = threading.Thread(target=self._relay, daemon=True)
+        self.thread.start()
+
+    def arm(self, more):
+        """Cuts once the server has had this many more of the client's bytes (0: at once)."""
+        self.cut_at = len(self.sent) + more
+
+    def _relay(self):
+        if not select.select([self.listener], [], [], 30)[0]:
+            return
+        client, _ = self.listener.accept()
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            server.connect(x_socket_address(self.server_number))
+            while True:
+                if self.cut_at is not None and len(self.sent) >= self.cut_at:
+                    self.cut.set()
+                    return
+                ready = select.select([client, server], [], [], 0.05)[0]
+                if client in ready:
+                    data = client.recv(65536)
+                    if not data:
+                        return
+                    if self.cut_at is not None:
+                        data = data[:max(self.cut_at - len(self.sent), 0)]
+                    server.sendall(data)
+                    self.sent += data
+                if server in ready:
+                    data = server.recv(65536)
+                    if not data:
+                        return
+                    client.sendall(data)
+        except OSError:
+            pass  # the client or the server went first
+        finally:
+            # An abortive close, as a dying server's: the client sees its connection end.
+            for end in (client, server):
+                end.close()
+
+    def finish(self):
+        """Waits for the current client's relay to end."""
+        if self.thread is not None:
+            self.thread.join(timeout=30)
+        self.cut_at = None
+
+    def close(self):
+        if self.listener is not None:
+            self.listener.close()
+            os.remove(self.lock)
+            self.listener = None
+
+
+def request_boundaries(stream):
+    """The offsets in a client's byte stream at which each request begins: the connection's set-up
+    first, then each request by its length (in the client's byte order; a length of 0 is a big
+    request, whose length follows)."""
+    if len(stream) < 12:
+        return [0]
+    order = "<" if stream[0:1] == b"l" else ">"
+    name, data = struct.unpack(order + "HH", stream[6:10])
+    offset = 12 + (name + 3) // 4 * 4 + (data + 3) // 4 * 4
+    bounds = [0, offset]
+    while offset + 4 <= len(stream):
+        (units,) = struct.unpack(order + "H", stream[offset + 2:offset + 4])
+        if units == 0 and offset + 8 <= len(stream):
+            (units,) = struct.unpack(order + "I", stream[offset + 4:offset + 8])
+        if units == 0:
+            break
+        offset += 4 * units
+        bounds.append(offset)
+    return [b for b in bounds if b <= len(stream)]
 
 
 class RenderStates(harness.RenderStates):

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Generated command lines through the real program: random switches, 32 000-character arguments,
 Unicode, "/p" with no number, zero or a negative one, "/c:" followed by garbage. Each one ends at
-once with exit code 0, opens the dialog, or (for "/S" itself) runs the saver; never a crash.
+once with exit code 0, opens the dialog, or (for "/S" itself) runs the saver; never a crash. With
+--shard K/N, the run takes its share of the generated cases: the shards together run them all.
 
 The system caps a command line at 32 767 characters (Wine does not start a program given more), so
 the long arguments are cut to keep the quoted command line under it."""
@@ -109,7 +110,10 @@ class CommandLines(e2e.SessionTestCase):
         outcomes = collections.Counter()
         kinds = collections.Counter()
         seconds = collections.defaultdict(list)
-        for n, (kind, arguments) in enumerate(generate(20110611), 1):
+        cases = generate(20110611)
+        for n in self.shard_of(len(cases)):
+            kind, arguments = cases[n]
+            n += 1
             expected = expected_outcome(arguments)
             with self.subTest(n=n, kind=kind, arguments=shown(arguments), expected=expected):
                 started = time.monotonic()

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Two hundred starts and stops of the real saver: each run ends after its input with exit code 0,
-and nothing of the program is left running. The times from the input to the end are printed."""
+and nothing of the program is left running. The times from the input to the end are printed.
+With --shard K/N, the run takes its share of the cycles: the shards together run them all."""
 
 import os
 import statistics
@@ -48,7 +49,7 @@ class Cycles(e2e.SessionTestCase):
         s = self.session
         exe_name = os.path.basename(s.exe)
         seconds = {name: [] for name, _ in INPUTS}
-        for n in range(CYCLES):
+        for n in self.shard_of(CYCLES):
             name, command = INPUTS[n % len(INPUTS)]
             with self.subTest(cycle=n + 1, input=name):
                 try:
@@ -80,8 +81,9 @@ class Cycles(e2e.SessionTestCase):
         print(f"\n{len(everything)} runs, from the input to the end: "
               f"{statistics.median(everything):.3f} s median, {max(everything):.3f} s max")
         for name, times in seconds.items():
-            print(f"  {name}: {len(times)} runs, {statistics.median(times):.3f} s median, "
-                  f"{max(times):.3f} s max")
+            if times:
+                print(f"  {name}: {len(times)} runs, {statistics.median(times):.3f} s median, "
+                      f"{max(times):.3f} s max")
 
 
 if __name__ == "__main__":

@@ -1,20 +1,20 @@
 """End-to-end harness: runs the real Vintrell.scr under Wine on a private Xvfb display.
 
-A Session owns one Xvfb (started by scripts/xvfb-start), the Wine environment of the project's
-private prefix (scripts/wine-settings) and every process it starts; it stops all of them on
-every path, also on SIGTERM or SIGINT. Waiting is always on a condition with a time-out (a
-window appears, a process ends, the screen's pixels meet a predicate). Screenshots are read as
-PPM through ImageMagick. The settings dialog's texts and boxes come from its own description,
+A Session owns a scope (a TMPDIR of its own, harness.TestScope), a Wine sandbox in it (a copy of
+the build's ready prefix, its own Xvfb and wineserver: tests/windows/wine_sandbox.py) and every
+process it starts; it stops all of them on every path, also on SIGTERM or SIGINT, and the
+scope's watch ends what is left even if the test is killed outright. Tests run side by side. Waiting is always on a condition with a time-out (a
+window appears, a process ends, the screen's pixels meet a predicate). Screenshots are taken by
+ImageMagick's import as PPM and read with tests/images.py. The settings dialog's texts and boxes come from its own description,
 exported by the vintrella_e2e_dialog_layout program of the build.
 """
 
 import argparse
 import json
 import os
+import random
 import re
 import shutil
-import signal
-import socket
 import subprocess
 import sys
 import time
@@ -22,117 +22,21 @@ import unittest
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 sys.path.insert(0, os.path.join(REPO, "tests"))
+sys.path.insert(0, os.path.join(REPO, "tests", "windows"))
 import harness  # noqa: E402
+import wine_sandbox  # noqa: E402
+from images import Image  # noqa: E402
 # The shared helpers, also under this module's name for the tests that import them from here.
 from harness import Cleanup, Timeout, die_with_parent, stop_on_signals, wait_for  # noqa: E402,F401
 
 SCRIPTS = harness.SCRIPTS
-
-
-def read_settings(path=os.path.join(SCRIPTS, "wine-settings")):
-    """The NAME=value lines of the shell file that the scripts source."""
-    settings = {}
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.strip()
-            if not line or line.startswith("#"):
-                continue
-            name, sep, value = line.partition("=")
-            if not sep or not re.fullmatch(r"[A-Za-z_]\w*", name):
-                raise ValueError(f"{path}:{number}: not a NAME=value line: {line!r}")
-            settings[name] = value
-    return settings
-
-
-SETTINGS = read_settings()
+SETTINGS = wine_sandbox.SETTINGS
 SCREEN_W, SCREEN_H = (int(n) for n in SETTINGS["VINTRELLA_SCREEN"].split("x")[:2])
 BUILD = os.path.join(REPO, "build", "windows")
 DIALOG_LAYOUT_EXE = os.path.join(BUILD, "tests", "windows", "e2e", "vintrella_e2e_dialog_layout.exe")
 
 # ---------------------------------------------------------------------------------------------
 # Pictures
-
-
-class Image:
-    """An RGB picture, 8 bits a channel, rows top to bottom."""
-
-    def __init__(self, width, height, rgb):
-        assert len(rgb) == width * height * 3
-        self.width, self.height, self.rgb = width, height, bytes(rgb)
-
-    @classmethod
-    def from_ppm(cls, data):
-        fields, at = [], 0
-        while len(fields) < 4:
-            m = re.compile(rb"\s*(#[^\n]*\n\s*)*(\S+)").match(data, at)
-            if not m:
-                raise ValueError("not a PPM picture")
-            fields.append(m.group(2))
-            at = m.end()
-        magic, width, height, maxval = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
-        if magic != b"P6" or maxval != 255:
-            raise ValueError(f"unexpected PPM header {fields}")
-        at += 1  # the single white space after the header
-        return cls(width, height, data[at : at + width * height * 3])
-
-    @classmethod
-    def load(cls, path):
-        """Reads any picture file ImageMagick reads (PNG, say) as 8-bit RGB."""
-        out = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True,
-                             timeout=60).stdout
-        return cls.from_ppm(out)
-
-    @classmethod
-    def filled(cls, width, height, colour):
-        return cls(width, height, bytes(colour) * (width * height))
-
-    def to_ppm(self):
-        return b"P6\n%d %d\n255\n" % (self.width, self.height) + self.rgb
-
-    def save(self, path):
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        if path.endswith(".ppm"):
-            with open(path, "wb") as f:
-                f.write(self.to_ppm())
-            return
-        subprocess.run(["convert", "ppm:-", path], input=self.to_ppm(), check=True)
-
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.rgb[i : i + 3])
-
-    def crop(self, x, y, w, h):
-        rows = [self.rgb[((y + r) * self.width + x) * 3 : ((y + r) * self.width + x + w) * 3] for r in range(h)]
-        return Image(w, h, b"".join(rows))
-
-    def __eq__(self, other):
-        same_size = isinstance(other, Image) and (self.width, self.height) == (other.width, other.height)
-        return same_size and self.rgb == other.rgb
-
-    def _nonzero_pixels(self, data):
-        found = set()
-        for m in re.finditer(rb"[^\x00]+", data):
-            found.update(range(m.start() // 3, (m.end() - 1) // 3 + 1))
-        return found
-
-    def differing(self, other):
-        """Indices (y * width + x) of the pixels that differ between two pictures of one size."""
-        assert (self.width, self.height) == (other.width, other.height)
-        n = len(self.rgb)
-        x = int.from_bytes(self.rgb, "big") ^ int.from_bytes(other.rgb, "big")
-        return self._nonzero_pixels(x.to_bytes(n, "big"))
-
-    def not_colour(self, colour):
-        """Indices of the pixels whose colour is not the given one."""
-        if tuple(colour) == (0, 0, 0):
-            return self._nonzero_pixels(self.rgb)
-        return self.differing(Image.filled(self.width, self.height, colour))
-
-    def colour_at(self, index):
-        return tuple(self.rgb[index * 3 : index * 3 + 3])
-
-    def xy(self, index):
-        return index % self.width, index // self.width
 
 
 def pattern_picture(seed=0):
@@ -158,34 +62,6 @@ def is_crystal_colour(rgb):
 
 # ---------------------------------------------------------------------------------------------
 # Processes
-
-
-class WineProcess:
-    """One Windows process started through wine; the Popen's pid is the Windows process itself."""
-
-    def __init__(self, popen, args, log_path):
-        self.popen, self.args, self.log_path = popen, args, log_path
-
-    def running(self):
-        return self.popen.poll() is None
-
-    def wait_exit(self, timeout):
-        """Waits for the process to end and returns its exit code; fails if it is still running."""
-        try:
-            return self.popen.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise Timeout(f"{' '.join(self.args)} still running after {timeout:.1f} s") from None
-
-    def kill(self):
-        if self.running():
-            try:
-                os.killpg(self.popen.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-        try:
-            self.popen.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            pass
 
 
 def drawn(caption):
@@ -217,13 +93,13 @@ class Session:
         self.name = name
         self.exe = os.path.abspath(exe) if exe else None
         self.state = os.path.abspath(state)
-        self.prefix = os.path.join(self.state, SETTINGS["VINTRELLA_PREFIX_DIR"])
+        self.prefix = None
         self.artifacts = os.path.abspath(artifacts)
         self.keep_artifacts = keep_artifacts
         self.display = None
-        self.xvfb = None
+        self.scope = None
+        self.sandbox = None
         self.processes = []
-        self.owns_wineserver = False
         self.env = None
         self.case = "session"
         self.launched = 0
@@ -240,11 +116,11 @@ class Session:
         shutil.rmtree(self.artifacts, ignore_errors=True)
         os.makedirs(self.artifacts, exist_ok=True)
         try:
-            self._ensure_prefix()
-            self._start_xvfb()
-            self.env = dict(os.environ, **SETTINGS, DISPLAY=self.display, WINEPREFIX=self.prefix)
-            self.env.pop("XAUTHORITY", None)
-            self._start_wineserver()
+            self.scope = harness.TestScope().__enter__()
+            self.sandbox = wine_sandbox.WineSandbox(self.state, self.scope.path,
+                                                    log_dir=self.artifacts).__enter__()
+            self.prefix, self.display, self.env = self.sandbox.prefix, self.sandbox.display, self.sandbox.env
+            self._warm_up()
             if self.dialog_layout_exe:
                 self._read_dialog_layout()
         except BaseException:
@@ -256,60 +132,22 @@ class Session:
         self.close()
 
     def close(self):
-        """Stops the processes, the wineserver and Xvfb and removes the settings file: each step
-        runs even when an earlier one fails (a wineserver that does not end in time, say)."""
+        """Stops the processes, then the sandbox (its wineserver and Xvfb), then the scope, which
+        removes the prefix copy and the TMPDIR: each step runs even when an earlier one fails (a
+        wineserver that does not end in time, say)."""
         cleanup = Cleanup()
         for p in self.processes:
-            cleanup.step(p.kill)
+            cleanup.step(p.stop)
         self.processes = []
-        if self.owns_wineserver:
-            self.owns_wineserver = False
-            cleanup.step(self._kill_wineserver)
-        cleanup.step(self.remove_ini)
-        if self.xvfb is not None:
-            cleanup.step(self.xvfb.stop)
-            self.xvfb = None
+        if self.sandbox is not None:
+            cleanup.step(self.sandbox.close)
+            self.sandbox = None
+        if self.scope is not None:
+            cleanup.step(self.scope.close)
+            self.scope = None
         cleanup.finish()
 
-    def _kill_wineserver(self):
-        log_path = os.path.join(self.artifacts, "wineserver-kill.log")
-        with open(log_path, "wb") as log:
-            subprocess.run(["wineserver", "-k"], env=self.env, stdout=log, stderr=subprocess.STDOUT,
-                           timeout=30)
-
-    def _ensure_prefix(self):
-        subprocess.run([os.path.join(SCRIPTS, "wine-prefix"), self.prefix], check=True, timeout=300)
-
-    def _start_xvfb(self):
-        # The server is this process's own child, and dies with it even if it is killed outright.
-        self.xvfb = harness.XvfbServer(os.path.join(self.artifacts, "xvfb.log"))
-        self.display = self.xvfb.display
-
-    def _server_socket(self):
-        st = os.stat(self.prefix)
-        return f"/tmp/.wine-{os.getuid()}/server-{st.st_dev:x}-{st.st_ino:x}/socket"
-
-    def wineserver_running(self):
-        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        try:
-            s.connect(self._server_socket())
-            return True
-        except OSError:
-            return False
-        finally:
-            s.close()
-
-    def _start_wineserver(self):
-        # Another test's lingering server would keep its Wine desktop on its own display:
-        # give it the few seconds it takes to end by itself, and share it only if it stays.
-        if self.wineserver_running():
-            try:
-                wait_for("the prefix's previous wineserver to end", lambda: not self.wineserver_running(), 45, 0.2)
-            except Timeout:
-                return
-        # It stays up between the runs of a test, and ends by itself if the harness is killed.
-        subprocess.run(["wineserver", "-p30"], env=self.env, check=True, timeout=30)
-        self.owns_wineserver = True
+    def _warm_up(self):
         # Start Wine's desktop process on our display before the program is timed.
         # Output to a file, not a pipe: the Wine processes it starts hold their output open until
         # the server ends, and a pipe would not reach its end before then.
@@ -326,7 +164,7 @@ class Session:
         # Before any test runs, so that no program under test sees this one.
         if not os.path.exists(self.dialog_layout_exe):
             raise RuntimeError(f"{self.dialog_layout_exe} does not exist: build the windows preset")
-        # Files rather than pipes, for the reason given in _start_wineserver.
+        # Files rather than pipes, for the reason given in _warm_up.
         out_path = os.path.join(self.artifacts, "dialog-layout.json")
         err_path = os.path.join(self.artifacts, "dialog-layout.log")
         with open(out_path, "wb") as out, open(err_path, "wb") as err:
@@ -352,19 +190,15 @@ class Session:
         """Starts the program (Vintrell.scr unless another is named) with the given arguments."""
         program = program or self.exe
         self.launched += 1
-        log_path = os.path.join(self.artifacts, self.case, f"wine-{self.launched}.log")
-        os.makedirs(os.path.dirname(log_path), exist_ok=True)
-        log = open(log_path, "wb")
-        popen = subprocess.Popen(["wine", program, *args], env=self.env, stdin=subprocess.DEVNULL, stdout=log,
-                                 stderr=subprocess.STDOUT, start_new_session=True, preexec_fn=die_with_parent)
-        log.close()
-        proc = WineProcess(popen, [os.path.basename(program), *args], log_path)
+        # A session of its own, whose group is killed: the Windows process and what it starts.
+        proc = harness.Process(["wine", program, *args], self.env, os.path.join(self.artifacts, self.case),
+                               f"wine-{self.launched}", own_session=True)
         self.processes.append(proc)
         return proc
 
     def stop_processes(self):
         for p in self.processes:
-            p.kill()
+            p.stop()
         self.processes = []
 
     # -- settings file ---------------------------------------------------------------------------
@@ -518,6 +352,16 @@ class SessionTestCase(unittest.TestCase):
 
     session = None
     maxDiff = None
+    shard = (0, 1)  # (index, count): this run's share of the long tables
+
+    @classmethod
+    def shard_of(cls, total, seed=20110611):
+        """The numbers (from 0, in order) of the table entries in this run's share: the table
+        dealt out in a seeded order, so that each share holds entries of every kind, and every
+        entry is in exactly one share, so the shares together run the whole table."""
+        index, count = cls.shard
+        order = random.Random(seed).sample(range(total), total)
+        return sorted(order[index::count])
 
     def setUp(self):
         s = self.session
@@ -552,6 +396,13 @@ class SessionTestCase(unittest.TestCase):
         self.assert_exits_zero(proc, 20, what + " dismissed by a key")
 
 
+def _shard(text):
+    m = re.fullmatch(r"(\d+)/(\d+)", text)
+    if not m or not 1 <= int(m.group(1)) <= int(m.group(2)):
+        raise argparse.ArgumentTypeError(f"not K/N with 1 <= K <= N: {text!r}")
+    return int(m.group(1)) - 1, int(m.group(2))
+
+
 def run(description):
     """Parses the common arguments, opens the Session and runs the calling script's test cases."""
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
@@ -568,6 +419,8 @@ def run(description):
     parser.add_argument("--artifacts", default=os.path.join(BUILD, "e2e-artifacts", name))
     parser.add_argument("--keep", action="store_true", default=bool(os.environ.get("VINTRELLA_E2E_KEEP")),
                         help="keep the screenshots also when every case passes")
+    parser.add_argument("--shard", default="1/1", type=_shard,
+                        help="K/N: run only the K-th of N shares of the long tables (cycles, command lines)")
     parser.add_argument("cases", nargs="*", help="test cases, as Class or Class.test_name (default: all)")
     args = parser.parse_args()
 
@@ -578,6 +431,7 @@ def run(description):
     module = sys.modules["__main__"]
     loader = unittest.TestLoader()
     suite = loader.loadTestsFromNames(args.cases, module) if args.cases else loader.loadTestsFromModule(module)
+    SessionTestCase.shard = args.shard
     session = Session(name, args.exe, args.state, args.artifacts, args.keep, args.dialog_layout)
     session.text_extent_exe = args.text_extent
     session.render_exe = args.render

@@ -13,8 +13,11 @@ namespace program_test {
 
 class SaverFixture : public ::testing::Test {
  protected:
-  static constexpr int kCursorX = 400;
-  static constexpr int kCursorY = 300;
+  // Where neither the dialog nor a test's partial window ever is: a window mapped under the
+  // pointer gets a mouse move from Wine, in its own client coordinates, and one that reached the
+  // saver's message filter would count as a move far from the start and dismiss it.
+  static constexpr int kCursorX = 880;
+  static constexpr int kCursorY = 120;
   static constexpr int kSpeed = 10;  // 1001 - 40 * 10 = 601 ms between ticks
 
   void SetUp() override {

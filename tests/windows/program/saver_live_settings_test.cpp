@@ -69,6 +69,11 @@ struct MessageCase {
 class SaverMessageChangeTest : public SaverLiveSettingsTest,
                                public ::testing::WithParamInterface<MessageCase> {};
 
+// The desktop that the start captures: unlike black, and unlike itself from pixel to pixel.
+COLORREF DesktopPattern(int x, int y) {
+  return RGB((x * 7) & 0xFF, (y * 5) & 0xFF, ((x + y) * 3) & 0xFF);
+}
+
 TEST_P(SaverMessageChangeTest, ShowsAtTheNextTick) {
   const MessageCase& c = GetParam();
   ConfigForm->VintrellaSpinEdit.SetValue(c.Before.count);
@@ -76,6 +81,10 @@ TEST_P(SaverMessageChangeTest, ShowsAtTheNextTick) {
   (c.Before.blackBackground ? ConfigForm->BlackScrRadioButton : ConfigForm->CurScrRadioButton)
       .SetChecked(true);
   DrawnCount = c.DrawnBefore;
+  // A known desktop, on the screen before the start captures it, so that a wipe to the picture
+  // differs from one to black whatever else the screen shows by then.
+  PatternWindow desktop(&DesktopPattern);
+  ASSERT_TRUE(desktop.WaitUntilOnScreen());
   StartTestRun();
   ReferenceScreen changed(c.DrawnBefore, c.Before.blackBackground);
   ReferenceScreen unchanged(c.DrawnBefore, c.Before.blackBackground);
@@ -91,6 +100,8 @@ TEST_P(SaverMessageChangeTest, ShowsAtTheNextTick) {
   ASSERT_EQ(secondSeed, changed.Seed());
 
   c.Change();
+  // The references above hold the running saver's picture.
+  ASSERT_NE(nullptr, ScreenSaverForm->ScreenPicture()) << "the change dismissed the saver";
 
   RandomSeed = secondSeed;
   ScreenSaverForm->TickTimerTimer();
