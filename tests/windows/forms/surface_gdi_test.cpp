@@ -175,8 +175,8 @@ TEST(SurfaceGdiTest, WholeCrystalsMatchGdiAndStayInsideTheirChangedRectangle) {
       core.Fill(kBlackPixel);
     }
     std::uint32_t paramsSeed = static_cast<std::uint32_t>(random());
-    CrystalParams c = DrawCrystalParams(paramsSeed, kWidth, kHeight,
-                                        uniform(kSizeMin, kSizeSetting.max), kSizeMin);
+    CrystalParams c = DrawCrystalParams(
+        paramsSeed, kWidth, kHeight, uniform(kSizeSetting.min, kSizeSetting.max), kSizeSetting.min);
     const int beyond = uniform(0, c.Length);
     switch (n % 5) {
       case 0:

@@ -114,7 +114,9 @@ TEST_P(SaverMessageChangeTest, ShowsAtTheNextTick) {
   EXPECT_EQ(changed.Count(), DrawnCount);
 }
 
-const TickSettings kDefaults{.count = kCountDefault, .size = kSizeDefault, .sizeMinimum = kSizeMin};
+const TickSettings kDefaults{.count = kCountSetting.fallback,
+                             .size = kSizeSetting.fallback,
+                             .sizeMinimum = kSizeSetting.min};
 
 TickSettings With(TickSettings s, const std::function<void(TickSettings&)>& change) {
   change(s);

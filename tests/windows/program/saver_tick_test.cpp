@@ -71,8 +71,9 @@ TEST_P(SaverTickTest, WindowShowsTheCrystalsTheParametersDescribe) {
   {
     GdiCrystalCanvas canvas(expected.DC());
     for (int i = 0; i < c.Ticks; ++i) {
-      DrawCrystal(canvas, RandomSeed,
-                  DrawCrystalParams(RandomSeed, client.right, client.bottom, c.Size, kSizeMin));
+      DrawCrystal(
+          canvas, RandomSeed,
+          DrawCrystalParams(RandomSeed, client.right, client.bottom, c.Size, kSizeSetting.min));
     }
   }
   EXPECT_EQ(RandomSeed, seedAfterTicks);
@@ -93,8 +94,8 @@ TEST_P(SaverTickTest, WindowShowsTheCrystalsTheParametersDescribe) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, SaverTickTest,
-    ::testing::Values(TickCase{"SmallestSize", kSizeMin, 0, 4},
-                      TickCase{"DefaultSize", kSizeDefault, 0x2468ACE0u, 2},
+    ::testing::Values(TickCase{"SmallestSize", kSizeSetting.min, 0, 4},
+                      TickCase{"DefaultSize", kSizeSetting.fallback, 0x2468ACE0u, 2},
                       TickCase{"LargestSize", kSizeSetting.max, 0x13579BDFu, 1},
                       TickCase{"LargestSizeAnotherSeed", kSizeSetting.max, 0xDEADBEEFu, 1}),
     [](const ::testing::TestParamInfo<TickCase>& info) { return std::string(info.param.Name); });
