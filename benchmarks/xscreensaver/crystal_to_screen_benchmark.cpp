@@ -9,7 +9,7 @@
 #include "crystal.h"
 #include "crystal_screen.h"
 #include "largest_crystal.h"
-#include "settings_rules.h"
+#include "setting_table.h"
 #include "surface_canvas.h"
 #include "x_error_trap.h"
 #include "x_image.h"

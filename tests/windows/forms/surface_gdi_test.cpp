@@ -15,7 +15,7 @@
 #include "crystal.h"
 #include "forms/Graphics.h"
 #include "gdi_crystal_canvas.h"
-#include "settings_rules.h"
+#include "setting_table.h"
 #include "surface.h"
 #include "surface_canvas.h"
 #include "tick_rules.h"

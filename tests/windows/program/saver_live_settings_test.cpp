@@ -10,7 +10,7 @@
 
 #include "crystal_screen.h"
 #include "saver_fixture.h"
-#include "settings_rules.h"
+#include "setting_table.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "crystal.h"
 #include "gdi_crystal_canvas.h"
 #include "saver_fixture.h"
-#include "settings_rules.h"
+#include "setting_table.h"
 
 namespace {
 
