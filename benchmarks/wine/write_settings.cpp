@@ -1,9 +1,11 @@
 // Writes Vintrell.ini as the settings dialog's "OK" writes it, holding the values given, so that a
 // benchmark names the values and the program itself lays out the file:
 //   write_settings COUNT SIZE SPEED black|screen
-// Exit status 2 for a value the dialog would not hold as given, 1 when the file cannot be written.
+// one number for each of the dialog's number settings, in the order of their table. Exit status 2
+// for a value the dialog would not hold as given, 1 when the file cannot be written.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "Startup.h"
 #include "forms/Application.h"
 #include "int_text.h"
+#include "setting_table.h"
 
 namespace {
 
@@ -19,36 +22,47 @@ std::optional<int> Number(const char* text) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: write_settings COUNT SIZE SPEED black|screen\n");
+  std::string line = "usage: write_settings";
+  for (const NumberSetting& setting : kNumberSettings) {
+    line += ' ';
+    for (const char c : setting.name) {
+      line += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+  }
+  std::fprintf(stderr, "%s black|screen\n", line.c_str());
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
+  constexpr int kNumbers = static_cast<int>(std::size(kNumberSettings));
+  if (argc != kNumbers + 2) {
     return Usage();
   }
-  const std::optional<int> count = Number(argv[1]);
-  const std::optional<int> size = Number(argv[2]);
-  const std::optional<int> speed = Number(argv[3]);
-  const std::string background = argv[4];
-  if (!count || !size || !speed || (background != "black" && background != "screen")) {
+  std::optional<int> numbers[kNumbers];
+  for (int i = 0; i < kNumbers; ++i) {
+    numbers[i] = Number(argv[i + 1]);
+    if (!numbers[i]) {
+      return Usage();
+    }
+  }
+  const std::string background = argv[kNumbers + 1];
+  if (background != "black" && background != "screen") {
     return Usage();
   }
   if (!CreateForms(RunMode::Configuration)) {
     return 1;
   }
   TConfigForm& form = *ConfigForm;
-  form.VintrellaSpinEdit.SetValue(*count);
-  form.SizeSpinEdit.SetValue(*size);
-  form.SpeedTrackBar.SetPosition(*speed);
-  (background == "black" ? form.BlackScrRadioButton : form.CurScrRadioButton).SetChecked(true);
-  if (form.VintrellaSpinEdit.Value() != *count || form.SizeSpinEdit.Value() != *size ||
-      form.SpeedTrackBar.Position() != *speed) {
-    std::fprintf(stderr, "write_settings: a value is out of the dialog's range\n");
-    return 2;
+  for (int i = 0; i < kNumbers; ++i) {
+    form.SetNumberValue(kNumberSettings[i], *numbers[i]);
+    if (form.NumberValue(kNumberSettings[i]) != *numbers[i]) {
+      std::fprintf(stderr, "write_settings: a value is out of the dialog's range\n");
+      return 2;
+    }
   }
+  (background == "black" ? form.BlackScrRadioButton : form.CurScrRadioButton).SetChecked(true);
   try {
     form.SaveSettings();
   } catch (const std::exception& e) {

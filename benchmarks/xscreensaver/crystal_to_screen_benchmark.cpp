@@ -9,7 +9,7 @@
 #include "crystal.h"
 #include "crystal_screen.h"
 #include "largest_crystal.h"
-#include "settings_rules.h"
+#include "setting_table.h"
 #include "surface_canvas.h"
 #include "x_error_trap.h"
 #include "x_image.h"
@@ -99,9 +99,9 @@ void BM_WipeShown(benchmark::State& state) {
   OnScreenWindow(state, [&](Display* display, Window window, GC gc, ImageBuffer& image) {
     const Surface none(0, 0);
     CrystalScreen crystals(image.Pixels(), none, true);
-    const TickSettings settings{.count = kCountDefault,
-                                .size = kSizeDefault,
-                                .sizeMinimum = kSizeMin,
+    const TickSettings settings{.count = kCountSetting.fallback,
+                                .size = kSizeSetting.fallback,
+                                .sizeMinimum = kSizeSetting.min,
                                 .blackBackground = true};
     // The crystals of one full screen, then its wipe.
     TickResult result;

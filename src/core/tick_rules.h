@@ -8,7 +8,7 @@
 #include <span>
 
 #include "crystal.h"
-#include "settings_rules.h"
+#include "setting_table.h"
 #include "surface.h"
 
 // Milliseconds between ticks for a speed of 1 .. 25 (961 .. 1), as the saver's timer is set.
@@ -44,10 +44,10 @@ CrystalParams DrawCrystalParams(std::uint32_t& seed, std::int32_t width, std::in
 
 // The settings as they are at the moment of a tick; a host may change them between ticks.
 struct TickSettings {
-  std::int32_t count = kCountDefault;   // a screen holds count + 1 crystals, then is wiped
-  std::int32_t size = kSizeDefault;     // the crystal size setting
-  std::int32_t sizeMinimum = kSizeMin;  // the least size the setting allows
-  bool blackBackground = true;          // a wipe goes to black, else to the picture
+  std::int32_t count = kCountSetting.fallback;  // a screen holds count + 1 crystals, then is wiped
+  std::int32_t size = kSizeSetting.fallback;    // the crystal size setting
+  std::int32_t sizeMinimum = kSizeSetting.min;  // the least size the setting allows
+  bool blackBackground = true;                  // a wipe goes to black, else to the picture
   friend bool operator==(const TickSettings&, const TickSettings&) = default;
 };
 

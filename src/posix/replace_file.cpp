@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "unique_fd.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -22,26 +24,6 @@ constexpr std::string_view kScratchTag = ".vintrella-";
 std::string SystemError(int error = errno) {
   return std::strerror(error);
 }
-
-// A file descriptor, closed when it goes out of scope unless Close() was asked first.
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-
-  int Get() const { return fd_; }
-  // Closes now and says whether the system took every byte: a full disk may say so only here.
-  bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
 
 // Holds back the signals that stop a program while a named file of ours exists that the stop
 // would leave behind; on release, one that came meanwhile acts, with the target whole.

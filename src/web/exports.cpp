@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "setting_table.h"
-#include "settings_rules.h"
 #include "tick_rules.h"
 #include "web_screen.h"
 
@@ -34,6 +33,34 @@ std::string JsonText(std::string_view text) {
   return out + "\"";
 }
 
+// A dialog caption as UTF-8 (the module's wide characters are whole code points), without the
+// '&' that marks the Windows dialog's access key.
+std::string CaptionText(std::wstring_view caption) {
+  std::string out;
+  for (const wchar_t c : caption) {
+    const auto code = static_cast<std::uint32_t>(c);
+    if (c == L'&') {
+      continue;
+    }
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" {
@@ -42,8 +69,9 @@ extern "C" {
 // bytes of that size, or null for black. Null when the size is nothing or too large.
 EMSCRIPTEN_KEEPALIVE WebScreen* VintrellaScreenNew(int width, int height, int count, int size,
                                                    int black, const std::uint8_t* picture) {
-  const TickSettings settings{
-      .count = LoadedCount(count), .size = LoadedSize(size), .blackBackground = black != 0};
+  const TickSettings settings{.count = kCountSetting.Loaded(count),
+                              .size = kSizeSetting.Loaded(size),
+                              .blackBackground = black != 0};
   return WebScreen::Create(width, height, settings, black != 0 ? nullptr : picture).release();
 }
 
@@ -63,9 +91,10 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* VintrellaScreenPixels(WebScreen* screen
 }
 
 // The number settings as the core states them, as JSON text for the page to build its panel,
-// its fragment and its store from: [{"name", "min", "max", "default", "label"}, ...]. Writes at
-// most capacity bytes and a terminating zero into out; returns the length of the whole text, so
-// that a call with capacity 0 tells how much room to give.
+// its fragment and its store from: [{"name", "min", "max", "default", "label", "caption"}, ...],
+// the caption being the dialog's Russian one. Writes at most capacity bytes and a terminating zero
+// into out; returns the length of the whole text, so that a call with capacity 0 tells how much
+// room to give.
 EMSCRIPTEN_KEEPALIVE int VintrellaDescribeSettings(char* out, int capacity) {
   std::string text = "[";
   for (const NumberSetting& setting : kNumberSettings) {
@@ -75,7 +104,8 @@ EMSCRIPTEN_KEEPALIVE int VintrellaDescribeSettings(char* out, int capacity) {
     text += "{\"name\":" + JsonText(setting.name) + ",\"min\":" + std::to_string(setting.min) +
             ",\"max\":" + std::to_string(setting.max) +
             ",\"default\":" + std::to_string(setting.fallback) +
-            ",\"label\":" + JsonText(setting.label) + "}";
+            ",\"label\":" + JsonText(setting.label) +
+            ",\"caption\":" + JsonText(CaptionText(setting.caption)) + "}";
   }
   text += "]";
   if (capacity > 0) {

@@ -7,7 +7,7 @@
 
 #include "dismissal.h"
 #include "int_text.h"
-#include "settings_rules.h"
+#include "setting_table.h"
 #include "tick_rules.h"
 
 namespace {
@@ -95,17 +95,7 @@ void WebScreen::CopyOut(const PixelRect& rect) {
 }
 
 std::int32_t ReadWebSetting(const NumberSetting& setting, const char* text) {
-  const std::optional<std::int32_t> value = EntryValue(text);
-  if (setting.name == kCountSetting.name) {
-    return LoadedCount(value);
-  }
-  if (setting.name == kSizeSetting.name) {
-    return LoadedSize(value);
-  }
-  if (setting.name == kSpeedSetting.name) {
-    return LoadedSpeed(value);
-  }
-  return value && setting.Holds(*value) ? *value : setting.fallback;
+  return setting.Loaded(EntryValue(text));
 }
 
 bool EndsSaver(const WebInput& input, ScreenPoint start) {

@@ -1,7 +1,13 @@
 #include "SSUCfg.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <string_view>
+
 #include "SSUMain.h"
-#include "settings_rules.h"
+#include "setting_table.h"
 
 TConfigForm* ConfigForm = nullptr;
 
@@ -10,10 +16,81 @@ namespace {
 // Handed to the profile functions without a directory, so the file lives in the Windows directory.
 constexpr wchar_t kSettingsFile[] = L"Vintrell.ini";
 constexpr wchar_t kSection[] = L"Config";
-constexpr wchar_t kCountKey[] = L"Vintrella";
-constexpr wchar_t kSizeKey[] = L"Size";
-constexpr wchar_t kSpeedKey[] = L"Speed";
-constexpr wchar_t kBackgroundKey[] = L"Background";
+
+// A number setting and the control that holds it: a spin edit, or else a track bar.
+struct NumberControl {
+  const NumberSetting& setting;
+  forms::TSpinEdit TConfigForm::*spinEdit = nullptr;
+  forms::TTrackBar TConfigForm::*trackBar = nullptr;
+};
+
+// In the table's order.
+constexpr NumberControl kNumberControls[] = {
+    {.setting = kCountSetting, .spinEdit = &TConfigForm::VintrellaSpinEdit},
+    {.setting = kSizeSetting, .spinEdit = &TConfigForm::SizeSpinEdit},
+    {.setting = kSpeedSetting, .trackBar = &TConfigForm::SpeedTrackBar},
+};
+
+constexpr bool EveryNumberSettingHasItsControl() {
+  if (std::size(kNumberControls) != std::size(kNumberSettings)) {
+    return false;
+  }
+  for (std::size_t i = 0; i < std::size(kNumberSettings); ++i) {
+    if (kNumberControls[i].setting.name != kNumberSettings[i].name) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(EveryNumberSettingHasItsControl(), "each number setting needs its dialog control");
+
+// A spin edit's caption: the setting's caption followed by its range, as "Размер снежинок (5-250)".
+class RangeCaption {
+ public:
+  constexpr explicit RangeCaption(const NumberSetting& setting) {
+    Append(setting.caption);
+    Append(L" (");
+    AppendNumber(setting.min);
+    Append(L"-");
+    AppendNumber(setting.max);
+    Append(L")");
+  }
+  constexpr std::wstring_view Text() const { return {text_, length_}; }
+
+ private:
+  constexpr void Append(std::wstring_view text) {
+    for (const wchar_t c : text) {
+      text_[length_++] = c;
+    }
+  }
+  constexpr void AppendNumber(std::int32_t value) {
+    if (value < 0) {
+      Append(L"-");
+    }
+    const std::int64_t magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
+    std::int64_t unit = 1;
+    while (unit * 10 <= magnitude) {
+      unit *= 10;
+    }
+    for (; unit > 0; unit /= 10) {
+      text_[length_++] = static_cast<wchar_t>(L'0' + magnitude / unit % 10);
+    }
+  }
+  wchar_t text_[64]{};
+  std::size_t length_ = 0;
+};
+
+// Room in a spin edit for the digits of its greatest value.
+constexpr int DigitsOf(std::int32_t value) {
+  int digits = 1;
+  for (; value >= 10; value /= 10) {
+    ++digits;
+  }
+  return digits;
+}
+
+constexpr RangeCaption kCountCaption(kCountSetting);
+constexpr RangeCaption kSizeCaption(kSizeSetting);
 
 }  // namespace
 
@@ -47,7 +124,7 @@ forms::FormDescription TConfigForm::Description() {
                 .OnClick = &F::TestBtnClick}},
               {FORMS_FIELD(F, SpeedGroupBox),
                {.Bounds = {8, 120, 217, 65},
-                .Caption = L"С&корость",
+                .Caption = kSpeedSetting.caption,
                 .TabOrder = 4,
                 .Children =
                     {
@@ -60,9 +137,9 @@ forms::FormDescription TConfigForm::Description() {
                         {FORMS_FIELD(F, SpeedTrackBar),
                          {.Bounds = {16, 32, 185, 25},
                           .TabOrder = 0,
-                          .Min = 1,
-                          .Max = 25,
-                          .Position = 25,
+                          .Min = kSpeedSetting.min,
+                          .Max = kSpeedSetting.max,
+                          .Position = kSpeedSetting.fallback,
                           .Frequency = 1,
                           .ThumbLength = 15,
                           .TickMarks = forms::tmBottomRight,
@@ -70,19 +147,19 @@ forms::FormDescription TConfigForm::Description() {
                     }}},
               {FORMS_FIELD(F, BackgroundGroupBox),
                {.Bounds = {8, 72, 217, 49},
-                .Caption = L" &Фон ",
+                .Caption = kBackgroundSetting.caption,
                 .TabOrder = 5,
                 .Children =
                     {
                         {FORMS_FIELD(F, BlackScrRadioButton),
                          {.Bounds = {8, 16, 113, 17},
-                          .Caption = L"черный экран",
+                          .Caption = kBackgroundSetting.blackCaption,
                           .TabOrder = 0,
                           .TabStop = true,
                           .Checked = true}},
                         {FORMS_FIELD(F, CurScrRadioButton),
                          {.Bounds = {104, 16, 105, 17},
-                          .Caption = L"текущий экран",
+                          .Caption = kBackgroundSetting.currentScreenCaption,
                           .TabOrder = 1,
                           .TabStop = false}},
                     }}},
@@ -93,23 +170,23 @@ forms::FormDescription TConfigForm::Description() {
                 .Children =
                     {
                         {FORMS_FIELD(F, VintrellaLabel),
-                         {.Bounds = {8, 20, 121, 13}, .Caption = L"Число снежинок (1-500)"}},
+                         {.Bounds = {8, 20, 121, 13}, .Caption = kCountCaption.Text()}},
                         {FORMS_FIELD(F, SizeLabel),
-                         {.Bounds = {8, 44, 128, 13}, .Caption = L"Размер снежинок (5-250)"}},
+                         {.Bounds = {8, 44, 128, 13}, .Caption = kSizeCaption.Text()}},
                         {FORMS_FIELD(F, VintrellaSpinEdit),
                          {.Bounds = {156, 19, 53, 22},
                           .TabOrder = 0,
-                          .MinValue = kCountMin,
-                          .MaxValue = kCountMax,
-                          .Value = kCountDefault,
-                          .MaxLength = 3}},
+                          .MinValue = kCountSetting.min,
+                          .MaxValue = kCountSetting.max,
+                          .Value = kCountSetting.fallback,
+                          .MaxLength = DigitsOf(kCountSetting.max)}},
                         {FORMS_FIELD(F, SizeSpinEdit),
                          {.Bounds = {156, 43, 53, 22},
                           .TabOrder = 1,
-                          .MinValue = kSizeMin,
-                          .MaxValue = kSizeMax,
-                          .Value = kSizeDefault,
-                          .MaxLength = 3}},
+                          .MinValue = kSizeSetting.min,
+                          .MaxValue = kSizeSetting.max,
+                          .Value = kSizeSetting.fallback,
+                          .MaxLength = DigitsOf(kSizeSetting.max)}},
                     }}},
           }};
 }
@@ -132,23 +209,52 @@ void TConfigForm::TestBtnClick() {
   ScreenSaverForm->Show();
 }
 
+namespace {
+
+// The binding of that setting; a record that is not in the table is a programming error.
+const NumberControl& BindingOf(const NumberSetting& setting) {
+  for (const NumberControl& number : kNumberControls) {
+    if (number.setting.name == setting.name) {
+      return number;
+    }
+  }
+  std::abort();
+}
+
+}  // namespace
+
+int TConfigForm::NumberValue(const NumberSetting& setting) const {
+  const NumberControl& number = BindingOf(setting);
+  return number.spinEdit != nullptr ? (this->*number.spinEdit).Value()
+                                    : (this->*number.trackBar).Position();
+}
+
+void TConfigForm::SetNumberValue(const NumberSetting& setting, int value) {
+  const NumberControl& number = BindingOf(setting);
+  if (number.spinEdit != nullptr) {
+    (this->*number.spinEdit).SetValue(value);
+  } else {
+    (this->*number.trackBar).SetPosition(value);
+  }
+}
+
 void TConfigForm::LoadSettings() {
   const forms::TIniFile ini(kSettingsFile);
   // An entry that is missing or not an integer reads as the default passed here.
-  VintrellaSpinEdit.SetValue(LoadedCount(ini.ReadInteger(kSection, kCountKey, kCountDefault)));
-  SizeSpinEdit.SetValue(LoadedSize(ini.ReadInteger(kSection, kSizeKey, kSizeDefault)));
-  SpeedTrackBar.SetPosition(LoadedSpeed(ini.ReadInteger(kSection, kSpeedKey, SpeedTrackBar.Max())));
-  if (LoadedBlackBackground(ini.ReadInteger(kSection, kBackgroundKey, kBackgroundDefault))) {
-    BlackScrRadioButton.SetChecked(true);
-  } else {
-    CurScrRadioButton.SetChecked(true);
+  for (const NumberSetting& setting : kNumberSettings) {
+    SetNumberValue(setting,
+                   setting.Loaded(ini.ReadInteger(kSection, setting.iniKey, setting.fallback)));
   }
+  const bool black = kBackgroundSetting.LoadedBlack(
+      ini.ReadInteger(kSection, kBackgroundSetting.iniKey, kBackgroundSetting.black));
+  (black ? BlackScrRadioButton : CurScrRadioButton).SetChecked(true);
 }
 
 void TConfigForm::SaveSettings() {
   forms::TIniFile ini(kSettingsFile);
-  ini.WriteInteger(kSection, kCountKey, VintrellaSpinEdit.Value());
-  ini.WriteInteger(kSection, kSizeKey, SizeSpinEdit.Value());
-  ini.WriteInteger(kSection, kSpeedKey, SpeedTrackBar.Position());
-  ini.WriteInteger(kSection, kBackgroundKey, SavedBackground(BlackScrRadioButton.Checked()));
+  for (const NumberSetting& setting : kNumberSettings) {
+    ini.WriteInteger(kSection, setting.iniKey, NumberValue(setting));
+  }
+  ini.WriteInteger(kSection, kBackgroundSetting.iniKey,
+                   kBackgroundSetting.Saved(BlackScrRadioButton.Checked()));
 }

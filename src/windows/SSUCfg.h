@@ -2,6 +2,7 @@
 #pragma once
 
 #include "forms/Forms.h"
+#include "setting_table.h"
 
 class TConfigForm : public forms::TForm {
  public:
@@ -25,6 +26,11 @@ class TConfigForm : public forms::TForm {
   void OkBtnClick();
   void CancelBtnClick();
   void TestBtnClick();
+
+  // The value of the control that holds a number setting of the table, and putting one there (the
+  // control keeps it within its range).
+  int NumberValue(const NumberSetting& setting) const;
+  void SetNumberValue(const NumberSetting& setting, int value);
 
   // Reads Vintrell.ini into the controls; missing or bad entries give the defaults.
   void LoadSettings();

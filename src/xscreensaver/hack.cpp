@@ -39,9 +39,9 @@ class WindowScreen final {
                const Surface& picture, XErrorTrap& trap)
       : window_(target.Id()),
         gc_(target.Gc()),
-        settings_{.count = options.count,
-                  .size = options.size,
-                  .sizeMinimum = kSizeMin,
+        settings_{.count = options.numbers[kCountSetting],
+                  .size = options.numbers[kSizeSetting],
+                  .sizeMinimum = kSizeSetting.min,
                   .blackBackground = options.blackBackground},
         image_(target.GetDisplay(), target.Colours(), width, height, trap),
         crystals_(image_.Pixels(), picture, options.blackBackground) {}
@@ -73,7 +73,7 @@ class Hack {
         trap_(trap),
         options_(options),
         stop_(stop),
-        interval_(PacedTickInterval(options.speed)),
+        interval_(PacedTickInterval(options.numbers[kSpeedSetting])),
         target_(display, trap) {}
 
   Hack(const Hack&) = delete;

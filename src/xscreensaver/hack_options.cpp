@@ -1,25 +1,12 @@
 #include "hack_options.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <charconv>
 
 #include "int_text.h"
 
 namespace {
-
-// The number settings, each bound to its field.
-struct NumberOption {
-  const NumberSetting& setting;
-  std::int32_t HackOptions::*value;
-};
-
-constexpr std::array kNumberOptions{
-    NumberOption{kCountSetting, &HackOptions::count},
-    NumberOption{kSizeSetting, &HackOptions::size},
-    NumberOption{kSpeedSetting, &HackOptions::speed},
-};
 
 // Decimal digits with an optional sign, as a shell user writes them.
 constexpr IntegerSyntax kNumberSyntax{.plus = true};
@@ -207,16 +194,16 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args,
       continue;
     }
     bool known = false;
-    for (const NumberOption& option : kNumberOptions) {
-      if (name != option.setting.name) {
+    for (const NumberSetting& setting : kNumberSettings) {
+      if (name != setting.name) {
         continue;
       }
       const auto text = value();
       const auto number = text ? ParseInteger(*text, kNumberSyntax) : std::nullopt;
-      if (!number || !option.setting.Holds(*number)) {
-        return Failure(RangeError(option.setting));
+      if (!number || !setting.Holds(*number)) {
+        return Failure(RangeError(setting));
       }
-      options.*option.value = *number;
+      options.numbers[setting] = *number;
       known = true;
       break;
     }
@@ -268,12 +255,12 @@ std::string UsageText() {
       "  --install             taken, and without effect\n"
       "\n"
       "What it draws:\n";
-  for (const NumberOption& option : kNumberOptions) {
-    std::string line = "  --" + std::string(option.setting.name) + " N";
+  for (const NumberSetting& setting : kNumberSettings) {
+    std::string line = "  --" + std::string(setting.name) + " N";
     line.resize(24, ' ');
-    line += std::to_string(option.setting.min) + " .. " + std::to_string(option.setting.max);
+    line += std::to_string(setting.min) + " .. " + std::to_string(setting.max);
     text += line;
-    text += " (default " + std::to_string(option.setting.fallback) + ")\n";
+    text += " (default " + std::to_string(setting.fallback) + ")\n";
   }
   text +=
       "  --background B        black, or desktop: a still picture of the screen at the start;\n"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings_rules.h"
+#include "setting_table.h"
 #include "window_geometry.h"
 
 // Where the crystals go.
@@ -38,9 +38,7 @@ struct HackOptions {
   bool sync = false;                       // every request waits for the server (debugging)
   bool showFps = false;                    // the frame-rate line in the corner
   std::string display;                     // empty: $DISPLAY
-  std::int32_t count = kCountDefault;
-  std::int32_t size = kSizeDefault;
-  std::int32_t speed = kSpeedDefault;
+  NumberValues numbers;  // --count, --size, --speed: one option for each number setting
   bool blackBackground = true;
   friend bool operator==(const HackOptions&, const HackOptions&) = default;
 };

@@ -1,56 +1,88 @@
-#include "settings_rules.h"
-
+// The settings' records: what a stored value becomes, how the background is stored, and the
+// names and texts each surface shows.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <string_view>
+
+#include "setting_table.h"
 
 namespace {
 
 constexpr std::optional<std::int32_t> kMissing;  // also what an entry that is not an integer gives
 
 struct LoadCase {
-  const char* name;
-  std::optional<std::int32_t> count, size, speed, background;
-  LoadedSettings expected;
-  friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+  const NumberSetting& setting;
+  std::optional<std::int32_t> stored;
+  std::int32_t loaded;
 };
 
-class LoadRulesTest : public ::testing::TestWithParam<LoadCase> {};
-
-TEST_P(LoadRulesTest, StoredValuesBecomeDialogValues) {
-  const LoadCase& c = GetParam();
-  EXPECT_EQ(LoadSettingsValues(c.count, c.size, c.speed, c.background), c.expected);
+// Count and size clamp into their ranges; a speed out of range becomes the default, 25, which is
+// also its top: 0 becomes 25, not the nearer 1.
+TEST(NumberSettingTest, StoredValuesBecomeTheseValues) {
+  const LoadCase cases[] = {
+      {kCountSetting, kMissing, 50},   {kCountSetting, 7, 7},
+      {kCountSetting, 1, 1},           {kCountSetting, 500, 500},
+      {kCountSetting, 0, 1},           {kCountSetting, 501, 500},
+      {kCountSetting, -3, 1},          {kCountSetting, INT32_MIN, 1},
+      {kCountSetting, INT32_MAX, 500}, {kSizeSetting, kMissing, 100},
+      {kSizeSetting, 33, 33},          {kSizeSetting, 5, 5},
+      {kSizeSetting, 250, 250},        {kSizeSetting, 4, 5},
+      {kSizeSetting, 251, 250},        {kSizeSetting, -3, 5},
+      {kSpeedSetting, kMissing, 25},   {kSpeedSetting, 12, 12},
+      {kSpeedSetting, 1, 1},           {kSpeedSetting, 24, 24},
+      {kSpeedSetting, 25, 25},         {kSpeedSetting, 0, 25},
+      {kSpeedSetting, 26, 25},         {kSpeedSetting, -3, 25},
+      {kSpeedSetting, INT32_MIN, 25},
+  };
+  for (const LoadCase& c : cases) {
+    EXPECT_EQ(c.setting.Loaded(c.stored), c.loaded)
+        << c.setting.name << " stored as " << (c.stored ? std::to_string(*c.stored) : "nothing");
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, LoadRulesTest,
-    ::testing::Values(
-        LoadCase{"NoFile", kMissing, kMissing, kMissing, kMissing, {50, 100, 25, true}},
-        LoadCase{"AsStored", 7, 33, 12, 1, {7, 33, 12, true}},
-        LoadCase{"CountAboveRange", 999, kMissing, kMissing, kMissing, {500, 100, 25, true}},
-        LoadCase{"CountBelowRange", 0, kMissing, kMissing, kMissing, {1, 100, 25, true}},
-        LoadCase{"CountEnds", 1, 250, 1, 1, {1, 250, 1, true}},
-        LoadCase{"CountTop", 500, 5, 25, 1, {500, 5, 25, true}},
-        LoadCase{"SizeBelowRange", kMissing, 1, kMissing, kMissing, {50, 5, 25, true}},
-        LoadCase{"SizeAboveRange", kMissing, 251, kMissing, kMissing, {50, 250, 25, true}},
-        LoadCase{"SizeFromHex", kMissing, 0x20, kMissing, kMissing, {50, 32, 25, true}},
-        LoadCase{"NegativeValues", -3, -3, -3, -3, {1, 5, 25, false}},
-        // Out of range the speed becomes the track bar's Max, not the nearer end.
-        LoadCase{"SpeedZero", kMissing, kMissing, 0, kMissing, {50, 100, 25, true}},
-        LoadCase{"SpeedAbove", kMissing, kMissing, 26, kMissing, {50, 100, 25, true}},
-        LoadCase{"SpeedOne", kMissing, kMissing, 1, kMissing, {50, 100, 1, true}},
-        LoadCase{"SpeedTwentyFour", kMissing, kMissing, 24, kMissing, {50, 100, 24, true}},
-        LoadCase{"BackgroundTwo", kMissing, kMissing, kMissing, 2, {50, 100, 25, false}},
-        LoadCase{"BackgroundZero", kMissing, kMissing, kMissing, 0, {50, 100, 25, false}},
-        LoadCase{"BackgroundSeven", kMissing, kMissing, kMissing, 7, {50, 100, 25, false}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(SaveRulesTest, BackgroundStoredAsOneOrTwoAndLoadsBack) {
-  EXPECT_EQ(SavedBackground(true), 1);
-  EXPECT_EQ(SavedBackground(false), 2);
-  for (const bool black : {true, false}) {
-    EXPECT_EQ(LoadedBlackBackground(SavedBackground(black)), black);
+TEST(BackgroundSettingTest, OnlyOneOrNothingIsBlackAndEachChoiceLoadsBack) {
+  EXPECT_TRUE(kBackgroundSetting.LoadedBlack(kMissing));
+  EXPECT_TRUE(kBackgroundSetting.LoadedBlack(1));
+  for (const std::int32_t stored : {2, 0, -1, 7, INT32_MAX}) {
+    EXPECT_FALSE(kBackgroundSetting.LoadedBlack(stored)) << stored;
   }
+  EXPECT_EQ(kBackgroundSetting.Saved(true), 1);
+  EXPECT_EQ(kBackgroundSetting.Saved(false), 2);
+  for (const bool black : {true, false}) {
+    EXPECT_EQ(kBackgroundSetting.LoadedBlack(kBackgroundSetting.Saved(black)), black);
+  }
+}
+
+// The names that stored files and scripts already hold, which must never change.
+TEST(NumberSettingTest, KeepsItsNamesOnEverySurface) {
+  struct Names {
+    std::string_view name;
+    std::wstring_view iniKey;
+  };
+  const Names expected[] = {{"count", L"Vintrella"}, {"size", L"Size"}, {"speed", L"Speed"}};
+  ASSERT_EQ(std::size(kNumberSettings), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(kNumberSettings[i].name, expected[i].name);
+    EXPECT_TRUE(kNumberSettings[i].iniKey == expected[i].iniKey) << expected[i].name;
+  }
+  EXPECT_TRUE(kBackgroundSetting.iniKey == L"Background");
+}
+
+TEST(NumberValuesTest, StartAtTheDefaultsAndKeepEachValueApart) {
+  NumberValues values;
+  for (const NumberSetting& setting : kNumberSettings) {
+    EXPECT_EQ(values[setting], setting.fallback) << setting.name;
+  }
+  values[kSizeSetting] = 7;
+  const NumberSetting copy = kSizeSetting;  // found by its name, not its place in memory
+  EXPECT_EQ(values[copy], 7);
+  EXPECT_EQ(values[kCountSetting], 50);
+  EXPECT_EQ(values[kSpeedSetting], 25);
+  EXPECT_NE(values, NumberValues{});
 }
 
 }  // namespace

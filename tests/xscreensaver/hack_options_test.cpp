@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "integer_text_cases.h"
 
 namespace {
 
@@ -22,6 +26,23 @@ CommandLine Parse(std::initializer_list<std::string_view> args,
 HackOptions With(void (*change)(HackOptions&)) {
   HackOptions options;
   change(options);
+  return options;
+}
+
+std::string FileText(const char* path) {
+  std::ifstream file(path);
+  EXPECT_TRUE(file) << path;
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The default options with these three settings.
+HackOptions WithNumbers(std::int32_t count, std::int32_t size, std::int32_t speed) {
+  HackOptions options;
+  options.numbers[kCountSetting] = count;
+  options.numbers[kSizeSetting] = size;
+  options.numbers[kSpeedSetting] = speed;
   return options;
 }
 
@@ -50,20 +71,18 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"AllNumbers",
                  {"--count", "7", "--size", "33", "--speed", "12"},
                  {},
-                 With([](HackOptions& o) { o.count = 7, o.size = 33, o.speed = 12; })},
-        GoodCase{"LowEdges",
-                 {"--count", "1", "--size", "5", "--speed", "1"},
-                 {},
-                 With([](HackOptions& o) { o.count = 1, o.size = 5, o.speed = 1; })},
+                 WithNumbers(7, 33, 12)},
+        GoodCase{
+            "LowEdges", {"--count", "1", "--size", "5", "--speed", "1"}, {}, WithNumbers(1, 5, 1)},
         GoodCase{"HighEdges",
                  {"--count", "500", "--size", "250", "--speed", "25"},
                  {},
-                 With([](HackOptions& o) { o.count = 500, o.size = 250, o.speed = 25; })},
+                 WithNumbers(500, 250, 25)},
         GoodCase{
             "LaterWins",
             {"--count", "9", "--count", "10", "--background", "desktop", "--background", "black"},
             {},
-            With([](HackOptions& o) { o.count = 10; })},
+            WithNumbers(10, 100, 25)},
         GoodCase{"Desktop", {"--background", "desktop"}, {}, With([](HackOptions& o) {
                    o.blackBackground = false;
                  })},
@@ -118,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLineTest, OneDashAndEqualsFormsMeanTheSame) {
   const CommandLine result = Parse({"-count", "9", "--size=40", "-speed=3"});
   ASSERT_EQ(result.action, CommandLine::Action::Run) << result.error;
-  EXPECT_EQ(result.options, With([](HackOptions& o) { o.count = 9, o.size = 40, o.speed = 3; }));
+  EXPECT_EQ(result.options, WithNumbers(9, 40, 3));
 }
 
 TEST(CommandLineTest, ListJobsAreJobsOfTheirOwn) {
@@ -189,17 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"CountBelow", {"--count", "0"}, {}, kCountError},
         BadCase{"CountAbove", {"--count", "501"}, {}, kCountError},
         BadCase{"CountNegative", {"--count=-1"}, {}, kCountError},
-        BadCase{"CountHuge", {"--count", "99999999999999999999"}, {}, kCountError},
-        BadCase{"CountNotANumber", {"--count", "lots"}, {}, kCountError},
-        BadCase{"CountTrailing", {"--count", "12abc"}, {}, kCountError},
-        BadCase{"CountHex", {"--count", "0x10"}, {}, kCountError},
-        BadCase{"CountSpace", {"--count", " 12"}, {}, kCountError},
         BadCase{"CountEmpty", {"--count="}, {}, kCountError},
         BadCase{"CountMissing", {"--count"}, {}, kCountError},
-        BadCase{"CountDoubleSign", {"--count", "+-3"}, {}, kCountError},
         BadCase{"SizeBelow", {"--size", "4"}, {}, kSizeError},
         BadCase{"SizeAbove", {"--size", "251"}, {}, kSizeError},
-        BadCase{"SizeFraction", {"--size", "12.5"}, {}, kSizeError},
         BadCase{"SpeedBelow", {"--speed", "0"}, {}, kSpeedError},
         BadCase{"SpeedAbove", {"-speed", "26"}, {}, kSpeedError},
         BadCase{"Background", {"--background", "white"}, {}, "--background takes black or desktop"},
@@ -252,6 +264,46 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"WindowWithValue", {"-window=yes"}, {}, "--window takes no value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A number option reads its value in decimal with either sign: what the text holds, when the
+// setting holds it; every other text is refused with the option's range.
+TEST(CommandLineTest, NumberOptionsReadTheIntegerTextsAsTabled) {
+  for (const NumberSetting& setting : kNumberSettings) {
+    SCOPED_TRACE(setting.name);
+    const std::string option = "--" + std::string(setting.name);
+    for (const IntegerTextCase& c : kIntegerTextCases) {
+      const CommandLine result = Parse({option, c.text});
+      if (c.withPlus && setting.Holds(*c.withPlus)) {
+        ASSERT_EQ(result.action, CommandLine::Action::Run) << c.text << ": " << result.error;
+        EXPECT_EQ(result.options.numbers[setting], *c.withPlus) << c.text;
+      } else {
+        EXPECT_EQ(result.action, CommandLine::Action::Fail) << c.text;
+        EXPECT_EQ(result.error, option + " takes a whole number from " +
+                                    std::to_string(setting.min) + " to " +
+                                    std::to_string(setting.max))
+            << c.text;
+      }
+    }
+  }
+}
+
+// The manual page names each number option in its synopsis and states its range and default.
+TEST(SettingsDescriptionTest, ManualPageStatesTheRanges) {
+  const std::string page = FileText(VINTRELLA_HACK_MAN);
+  for (const NumberSetting& n : kNumberSettings) {
+    SCOPED_TRACE(n.name);
+    const std::string option = "\\-\\-" + std::string(n.name);
+    EXPECT_NE(page.find("[\\fB" + option + "\\fR \\fIN\\fR]"), std::string::npos);
+    const std::size_t entry = page.find(".BI " + option + " \" N\"\n");
+    ASSERT_NE(entry, std::string::npos);
+    const std::size_t next = page.find("\n.TP", entry);
+    const std::string text = page.substr(entry, next - entry);
+    EXPECT_NE(text.find(std::to_string(n.min) + " to " + std::to_string(n.max) + " (default " +
+                        std::to_string(n.fallback) + ")"),
+              std::string::npos)
+        << text;
+  }
+}
+
 struct WindowIdCase {
   const char* text;
   std::optional<std::uint32_t> expected;
@@ -290,11 +342,16 @@ TEST(WindowIdTest, DecimalOrHexNonzeroWithin32Bits) {
 
 // The settings dialog's description offers exactly the ranges and defaults the command line takes.
 TEST(SettingsDescriptionTest, NumbersMatchTheCommandLine) {
-  std::ifstream file(VINTRELLA_HACK_XML);
-  ASSERT_TRUE(file) << VINTRELLA_HACK_XML;
-  std::stringstream text;
-  text << file.rdbuf();
-  const std::string xml = text.str();
+  const std::string xml = FileText(VINTRELLA_HACK_XML);
+  // No number in the description that the table does not hold.
+  const std::regex anyNumber("<number id=\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), anyNumber);
+       it != std::sregex_iterator(); ++it) {
+    const std::string id = (*it)[1].str();
+    EXPECT_TRUE(std::any_of(std::begin(kNumberSettings), std::end(kNumberSettings),
+                            [&](const NumberSetting& n) { return n.name == id; }))
+        << id;
+  }
 
   for (const NumberSetting& n : kNumberSettings) {
     SCOPED_TRACE(n.name);

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "unique_fd.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,27 +48,6 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
-
-// A file descriptor, closed when it goes out of scope unless Close() was asked first.
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-
-  int Get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-  // Closes now and says whether the system took every byte.
-  bool Close() { return ::close(Release()) == 0; }
-
- private:
-  int fd_;
-};
 
 // libpng's state for reading or writing one file, with its info; released together.
 template <bool kWrite>

@@ -1,30 +1,52 @@
 #include "render_options.h"
 
+#include <cctype>
 #include <optional>
 #include <set>
 
 #include "int_text.h"
-#include "setting_table.h"
 
 namespace {
 
-// The numbers the command takes, each bound to its field: the saver's settings, and the
-// command's own.
+// The command's own numbers, each bound to its field. The saver's settings that change the
+// pixels come from the table and go to RenderOptions::numbers.
 struct NumberOption {
   NumberSetting setting;
   std::int32_t& (*field)(RenderOptions&);
 };
 
-constexpr NumberOption kNumberOptions[] = {
+constexpr NumberOption kOwnNumberOptions[] = {
     {{.name = "width", .min = kRenderSideMin, .max = kRenderSideMax},
      [](RenderOptions& o) -> std::int32_t& { return o.width; }},
     {{.name = "height", .min = kRenderSideMin, .max = kRenderSideMax},
      [](RenderOptions& o) -> std::int32_t& { return o.height; }},
-    {kCountSetting, [](RenderOptions& o) -> std::int32_t& { return o.count; }},
-    {kSizeSetting, [](RenderOptions& o) -> std::int32_t& { return o.size; }},
     {{.name = "ticks", .min = 0, .max = kRenderTicksMax},
      [](RenderOptions& o) -> std::int32_t& { return o.ticks; }},
 };
+
+// The option's number setting and where its value goes, or none when it takes no number.
+struct NumberTarget {
+  const NumberSetting* setting = nullptr;
+  std::int32_t* value = nullptr;
+};
+
+NumberTarget NumberOptionNamed(std::string_view name, RenderOptions& options) {
+  if (!name.starts_with("--")) {
+    return {};
+  }
+  name.remove_prefix(2);
+  for (const NumberOption& option : kOwnNumberOptions) {
+    if (name == option.setting.name) {
+      return {&option.setting, &option.field(options)};
+    }
+  }
+  for (const NumberSetting& setting : kNumberSettings) {
+    if (setting.drawn && name == setting.name) {
+      return {&setting, &options.numbers[setting]};
+    }
+  }
+  return {};
+}
 
 // Decimal digits, with a minus sign at most.
 constexpr IntegerSyntax kNumberSyntax{};
@@ -49,11 +71,9 @@ RenderCommand ParseRenderArgs(std::span<const std::string_view> args) {
   std::set<std::string_view> seen;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view name = args[i];
-    const NumberOption* number = nullptr;
-    for (const NumberOption& option : kNumberOptions) {
-      number = name.starts_with("--") && name.substr(2) == option.setting.name ? &option : number;
-    }
-    const bool takesValue = number != nullptr || name == "--background" || name == "--output";
+    const NumberTarget number = NumberOptionNamed(name, options);
+    const bool takesValue =
+        number.setting != nullptr || name == "--background" || name == "--output";
     if (!takesValue && name != "--every" && name != "--quiet") {
       return Fail(name.starts_with("-") ? "unknown option " + std::string(name)
                                         : "unexpected argument '" + std::string(name) + "'");
@@ -69,15 +89,15 @@ RenderCommand ParseRenderArgs(std::span<const std::string_view> args) {
       return Fail(std::string(name) + " needs a value");
     }
     const std::string_view value = args[++i];
-    if (number != nullptr) {
-      const NumberSetting& setting = number->setting;
+    if (number.setting != nullptr) {
+      const NumberSetting& setting = *number.setting;
       const auto parsed = ParseInteger(value, kNumberSyntax);
       if (!parsed || !setting.Holds(*parsed)) {
         return Fail(std::string(name) + " takes a whole number from " +
                     std::to_string(setting.min) + " to " + std::to_string(setting.max) + ", not '" +
                     std::string(value) + "'");
       }
-      number->field(options) = *parsed;
+      *number.value = *parsed;
     } else if (value.empty()) {
       return Fail(std::string(name) +
                   (name == "--output" ? " needs a path" : " takes black or a PNG file"));
@@ -102,8 +122,39 @@ RenderCommand ParseRenderArgs(std::span<const std::string_view> args) {
   return command;
 }
 
-std::string_view RenderUsage() {
-  return R"(Usage: vintrella-render --width W --height H [--count N] [--size S]
+std::string RenderUsage() {
+  constexpr std::size_t kUsageIndent = 26;  // where an option's text starts
+  constexpr std::size_t kUsageWidth = 99;   // as the rest of the text
+  std::string synopsis;
+  std::string settings;
+  for (const NumberSetting& setting : kNumberSettings) {
+    if (!setting.drawn) {
+      continue;
+    }
+    const std::string option = "--" + std::string(setting.name) + " N";
+    synopsis += " [" + option + "]";
+    std::string line = "  " + option;
+    line.resize(kUsageIndent, ' ');
+    std::string label(setting.label);
+    if (!label.empty()) {
+      label[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(label[0])));
+    }
+    std::string text = label + ": " + std::to_string(setting.min) + " to " +
+                       std::to_string(setting.max) + ", default " +
+                       std::to_string(setting.fallback);
+    // Continued under the first line's text when it runs past the width.
+    while (line.size() + text.size() > kUsageWidth) {
+      const std::size_t space = text.rfind(' ', kUsageWidth - line.size());
+      if (space == std::string::npos || space == 0) {
+        break;
+      }
+      settings += line + text.substr(0, space) + "\n";
+      text.erase(0, space + 1);
+      line.assign(kUsageIndent, ' ');
+    }
+    settings += line + text + "\n";
+  }
+  return "Usage: vintrella-render --width W --height H" + synopsis + R"(
                        [--background black|PICTURE.png] [--ticks K] [--every] [--quiet]
                        --output PATH
 
@@ -111,10 +162,8 @@ Renders the Vintrella screen saver's screen as a fresh run of the saver shows it
 on a screen of W x H pixels with these settings.
 
   --width W, --height H   the screen's size in pixels, 1 to 16384
-  --count N               crystals before the screen is wiped (a screen holds N + 1): 1 to 500,
-                          default 50
-  --size S                the crystal size setting: 5 to 250, default 100
-  --background B          black (the default), or a PNG picture of W x H pixels that the saver
+)" + settings +
+         R"(  --background B          black (the default), or a PNG picture of W x H pixels that the saver
                           starts from and wipes back to, as it does with the desktop
   --ticks K               how many ticks to run, 0 to 1000000, default 1; tick 0 is the start,
                           each tick adds one crystal (wiping first when the screen is full)
@@ -125,7 +174,8 @@ on a screen of W x H pixels with these settings.
   --quiet                 no progress bar (one is drawn only when the error output is a terminal)
   --help                  this text
 
-The saver's speed sets only the time between ticks, never the pixels: it has no option here.
+A screen holds count + 1 crystals. The saver's speed sets only the time between ticks, never the
+pixels: it has no option here.
 Exit status: 0 when the pictures are written, 2 for a bad argument or an unreadable picture,
 1 when an output cannot be written or memory runs out.
 )";

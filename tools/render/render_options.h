@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings_rules.h"
+#include "setting_table.h"
 #include "tick_rules.h"
 
 // Screen sides the command accepts, in pixels.
@@ -20,16 +20,18 @@ inline constexpr std::int32_t kRenderEveryTicksMax = 9999;
 struct RenderOptions {
   std::int32_t width = 0;
   std::int32_t height = 0;
-  std::int32_t count = kCountDefault;
-  std::int32_t size = kSizeDefault;
-  std::string picture;  // the background picture's file; empty for black
+  NumberValues numbers;  // the saver's settings that change the pixels: --count, --size
+  std::string picture;   // the background picture's file; empty for black
   std::int32_t ticks = 1;
   bool every = false;  // output is a folder with one PNG per tick, from tick 0
   std::string output;
   bool quiet = false;  // no progress bar, even on a terminal
 
   TickSettings Screen() const {
-    return {.count = count, .size = size, .blackBackground = picture.empty()};
+    return {.count = numbers[kCountSetting],
+            .size = numbers[kSizeSetting],
+            .sizeMinimum = kSizeSetting.min,
+            .blackBackground = picture.empty()};
   }
   friend bool operator==(const RenderOptions&, const RenderOptions&) = default;
 };
@@ -45,4 +47,4 @@ struct RenderCommand {
 RenderCommand ParseRenderArgs(std::span<const std::string_view> args);
 
 // The usage that --help prints.
-std::string_view RenderUsage();
+std::string RenderUsage();

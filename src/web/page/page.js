@@ -27,14 +27,12 @@
   const kStoreKey = "vintrella";
   const kIdleMs = 5000; // without input this long, the panel steps aside
 
-  // The dialog's Russian texts, and English; a number setting's caption takes its range from the
-  // core's table.
+  // The dialog's Russian texts, and English; a number setting's caption (the dialog's Russian
+  // one, or its English label) and its range come from the core's table.
   const kTexts = {
     ru: {
       title: 'Параметры заставки "Vintrella"',
       density: "<u>П</u>лотность заполнения",
-      count: "Число снежинок",
-      size: "Размер снежинок",
       background: "<u>Ф</u>он",
       black: "черный экран",
       current: "текущий экран",
@@ -90,7 +88,7 @@
   };
 
   let core = null;
-  let numbers = []; // the core's number settings: {name, min, max, default, label}
+  let numbers = []; // the core's number settings: {name, min, max, default, label, caption}
   let maxPixels = 0;
   let screen = 0;
   let image = null;
@@ -274,7 +272,7 @@
     numbers.forEach((setting) => {
       const label = document.querySelector(`label[data-setting="${setting.name}"]`);
       if (label) {
-        const caption = words[setting.name] || setting.label;
+        const caption = words === kTexts.ru ? setting.caption : setting.label;
         const span = label.querySelector("span");
         span.textContent = `${caption} `;
         const range = span.appendChild(document.createElement("span"));

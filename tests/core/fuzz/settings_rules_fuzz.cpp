@@ -1,59 +1,47 @@
-// The settings-value rules on entries as the settings file may hold them: four lines of any text,
-// for "Vintrella", "Size", "Speed" and "Background", each read by ParseInteger.
+// The settings-value rules on entries as the settings file may hold them: one line of any text for
+// each number setting and one for the background, each read by ParseInteger.
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
 #include "fuzz_check.h"
 #include "int_text.h"
-#include "settings_rules.h"
-
-namespace {
-
-// A value inside min .. max stays; outside it, the rule's own choice.
-void CheckClamped(std::optional<std::int32_t> stored, std::int32_t loaded, std::int32_t min,
-                  std::int32_t max, std::int32_t fallback) {
-  FUZZ_CHECK(loaded >= min && loaded <= max);
-  if (!stored) {
-    FUZZ_CHECK(loaded == fallback);
-  } else if (*stored < min) {
-    FUZZ_CHECK(loaded == min);
-  } else if (*stored > max) {
-    FUZZ_CHECK(loaded == max);
-  } else {
-    FUZZ_CHECK(loaded == *stored);
-  }
-}
-
-}  // namespace
+#include "setting_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view rest(reinterpret_cast<const char*>(data), size);
-  std::optional<std::int32_t> entries[4];
-  for (auto& entry : entries) {
+  const auto nextEntry = [&rest] {
     const std::size_t end = rest.find('\n');
-    entry = ParseInteger(rest.substr(0, end));
+    const std::optional<std::int32_t> entry = ParseInteger(rest.substr(0, end));
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    return entry;
+  };
+
+  for (const NumberSetting& setting : kNumberSettings) {
+    const std::optional<std::int32_t> stored = nextEntry();
+    const std::int32_t loaded = setting.Loaded(stored);
+    FUZZ_CHECK(setting.Holds(loaded));
+    // A value in range stays; outside it, the setting's own rule.
+    if (!stored) {
+      FUZZ_CHECK(loaded == setting.fallback);
+    } else if (setting.Holds(*stored)) {
+      FUZZ_CHECK(loaded == *stored);
+    } else if (setting.outOfRange == OutOfRange::Fallback) {
+      FUZZ_CHECK(loaded == setting.fallback);
+    } else {
+      FUZZ_CHECK(loaded == (*stored < setting.min ? setting.min : setting.max));
+    }
+    // The value saved from the loaded one loads as it is.
+    FUZZ_CHECK(setting.Loaded(loaded) == loaded);
   }
-  const auto [count, size_, speed, background] = entries;
 
-  const LoadedSettings loaded = LoadSettingsValues(count, size_, speed, background);
-  CheckClamped(count, loaded.count, kCountMin, kCountMax, kCountDefault);
-  CheckClamped(size_, loaded.size, kSizeMin, kSizeMax, kSizeDefault);
-
-  // A speed outside 1 .. 25 becomes 25, not the nearer end.
-  FUZZ_CHECK(loaded.speed >= kSpeedMin && loaded.speed <= kSpeedMax);
-  const bool speedInRange = speed && *speed >= kSpeedMin && *speed <= kSpeedMax;
-  FUZZ_CHECK(loaded.speed == (speedInRange ? *speed : kSpeedMax));
-
-  // Only 1, or no entry, is black.
-  FUZZ_CHECK(loaded.blackBackground == (!background || *background == kBackgroundBlack));
-  const std::int32_t saved = SavedBackground(loaded.blackBackground);
-  FUZZ_CHECK(saved == kBackgroundBlack || saved == kBackgroundCurrentScreen);
-  FUZZ_CHECK(LoadedBlackBackground(saved) == loaded.blackBackground);
-
-  // The settings saved from the loaded values load as they are.
-  const LoadedSettings again = LoadSettingsValues(loaded.count, loaded.size, loaded.speed, saved);
-  FUZZ_CHECK(again == loaded);
+  // Only 1, or no entry, is black; either choice saved loads back.
+  const std::optional<std::int32_t> background = nextEntry();
+  const bool black = kBackgroundSetting.LoadedBlack(background);
+  FUZZ_CHECK(black == (!background || *background == 1));
+  const std::int32_t saved = kBackgroundSetting.Saved(black);
+  FUZZ_CHECK(saved == 1 || saved == 2);
+  FUZZ_CHECK(kBackgroundSetting.LoadedBlack(saved) == black);
   return 0;
 }

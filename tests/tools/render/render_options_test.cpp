@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "integer_text_cases.h"
 #include "setting_table.h"
 
 namespace {
@@ -14,6 +17,23 @@ using Args = std::vector<std::string_view>;
 
 RenderCommand Parse(const Args& args) {
   return ParseRenderArgs(args);
+}
+
+// Options in their order: width, height, count, size, picture, ticks, every, output, quiet.
+RenderOptions Options(std::int32_t width, std::int32_t height, std::int32_t count,
+                      std::int32_t size, std::string picture, std::int32_t ticks, bool every,
+                      std::string output, bool quiet = false) {
+  RenderOptions options{.width = width,
+                        .height = height,
+                        .numbers = {},
+                        .picture = std::move(picture),
+                        .ticks = ticks,
+                        .every = every,
+                        .output = std::move(output),
+                        .quiet = quiet};
+  options.numbers[kCountSetting] = count;
+  options.numbers[kSizeSetting] = size;
+  return options;
 }
 
 struct GoodCase {
@@ -34,38 +54,37 @@ TEST_P(RenderOptionsGood, GivesTheOptions) {
   EXPECT_EQ(command.options, GetParam().expected);
 }
 
-// Options in their order: width, height, count, size, picture, ticks, every, output, quiet.
 INSTANTIATE_TEST_SUITE_P(
     Table, RenderOptionsGood,
     testing::Values(
         GoodCase{"DialogDefaultsBlackOneTick",
                  {"--width", "1024", "--height", "768", "--output", "out.png"},
-                 {1024, 768, 50, 100, "", 1, false, "out.png"}},
+                 Options(1024, 768, 50, 100, "", 1, false, "out.png")},
         GoodCase{"EveryOptionInAnyOrder",
                  {"--every", "--ticks", "12", "--output", "frames", "--background", "desk.png",
                   "--size", "60", "--count", "3", "--height", "600", "--width", "800"},
-                 {800, 600, 3, 60, "desk.png", 12, true, "frames"}},
+                 Options(800, 600, 3, 60, "desk.png", 12, true, "frames")},
         GoodCase{"LowerEnds",
                  {"--width", "1", "--height", "1", "--count", "1", "--size", "5", "--ticks", "0",
                   "--background", "black", "--output", "o.png"},
-                 {1, 1, 1, 5, "", 0, false, "o.png"}},
+                 Options(1, 1, 1, 5, "", 0, false, "o.png")},
         GoodCase{"UpperEnds",
                  {"--width", "16384", "--height", "16384", "--count", "500", "--size", "250",
                   "--ticks", "1000000", "--output", "o.png"},
-                 {16384, 16384, 500, 250, "", 1000000, false, "o.png"}},
+                 Options(16384, 16384, 500, 250, "", 1000000, false, "o.png")},
         GoodCase{"EveryUpToTick9999",
                  {"--width", "2", "--height", "3", "--ticks", "9999", "--every", "--output", "d"},
-                 {2, 3, 50, 100, "", 9999, true, "d"}},
+                 Options(2, 3, 50, 100, "", 9999, true, "d")},
         GoodCase{"Quiet",
                  {"--quiet", "--width", "2", "--height", "3", "--output", "o.png"},
-                 {2, 3, 50, 100, "", 1, false, "o.png", true}},
+                 Options(2, 3, 50, 100, "", 1, false, "o.png", true)},
         GoodCase{"PathsThatLookLikeOtherValues",
                  {"--width", "2", "--height", "3", "--background", "./black", "--output", "-"},
-                 {2, 3, 50, 100, "./black", 1, false, "-"}}),
+                 Options(2, 3, 50, 100, "./black", 1, false, "-")}),
     [](const testing::TestParamInfo<GoodCase>& info) { return std::string(info.param.name); });
 
 TEST(RenderOptionsScreen, IsBlackWithoutAPicture) {
-  RenderOptions options{64, 48, 7, 30, "", 1, false, "o.png"};
+  RenderOptions options = Options(64, 48, 7, 30, "", 1, false, "o.png");
   EXPECT_TRUE(options.Screen().blackBackground);
   EXPECT_EQ(options.Screen().count, 7);
   EXPECT_EQ(options.Screen().size, 30);
@@ -141,19 +160,60 @@ INSTANTIATE_TEST_SUITE_P(
       return "Case" + std::to_string(info.index);
     });
 
+// Each number, the saver's and the command's own, reads its value in decimal with a minus sign
+// at most; every other text, and a number out of range, is refused with the range and the text.
+TEST(RenderOptionsNumbers, ReadTheIntegerTextsAsTabled) {
+  struct NumberOption {
+    std::string_view option;
+    std::int32_t min, max;
+    std::int32_t (*read)(const RenderOptions&);
+  };
+  const NumberOption numbers[] = {
+      {"--height", 1, 16384, [](const RenderOptions& o) { return o.height; }},
+      {"--ticks", 0, 1000000, [](const RenderOptions& o) { return o.ticks; }},
+      {"--count", 1, 500, [](const RenderOptions& o) { return o.numbers[kCountSetting]; }},
+      {"--size", 5, 250, [](const RenderOptions& o) { return o.numbers[kSizeSetting]; }},
+  };
+  for (const NumberOption& n : numbers) {
+    for (const IntegerTextCase& c : kIntegerTextCases) {
+      Args args = {"--width", "64", "--output", "o.png", n.option, c.text};
+      if (n.option != "--height") {
+        args.insert(args.end(), {"--height", "48"});
+      }
+      const RenderCommand command = Parse(args);
+      const std::string what = std::string(n.option) + " " + c.text;
+      if (c.withoutPlus && *c.withoutPlus >= n.min && *c.withoutPlus <= n.max) {
+        ASSERT_EQ(command.action, RenderCommand::Action::Render) << what << ": " << command.error;
+        EXPECT_EQ(n.read(command.options), *c.withoutPlus) << what;
+      } else {
+        EXPECT_EQ(command.error, std::string(n.option) + " takes a whole number from " +
+                                     std::to_string(n.min) + " to " + std::to_string(n.max) +
+                                     ", not '" + c.text + "'")
+            << what;
+      }
+    }
+  }
+}
+
 TEST(RenderOptionsHelp, WinsOverEverythingElse) {
   for (const Args& args : {Args{"--help"}, Args{"--width", "0", "--help"}, Base({"--help"})}) {
     EXPECT_EQ(Parse(args).action, RenderCommand::Action::Help) << args.size() << " arguments";
   }
 }
 
-// The usage states the saver's settings as the table does.
+// The usage states the settings that change the pixels as the table does, and offers no other.
 TEST(RenderOptionsHelp, StatesTheSettingsRangesAndDefaults) {
   const std::string usage(RenderUsage());
-  for (const NumberSetting& setting : {kCountSetting, kSizeSetting}) {
+  for (const NumberSetting& setting : kNumberSettings) {
     SCOPED_TRACE(setting.name);
     const std::string option = "--" + std::string(setting.name) + " ";
     const std::size_t at = usage.find("  " + option);
+    if (!setting.drawn) {
+      EXPECT_EQ(at, std::string::npos);
+      EXPECT_EQ(Parse(Base({option.substr(0, option.size() - 1), "1"})).action,
+                RenderCommand::Action::Fail);
+      continue;
+    }
     ASSERT_NE(at, std::string::npos);
     const std::string entry = usage.substr(at, usage.find("\n  --", at + 1) - at);
     EXPECT_NE(entry.find(std::to_string(setting.min) + " to " + std::to_string(setting.max)),
@@ -161,6 +221,7 @@ TEST(RenderOptionsHelp, StatesTheSettingsRangesAndDefaults) {
         << entry;
     EXPECT_NE(entry.find("default " + std::to_string(setting.fallback)), std::string::npos)
         << entry;
+    EXPECT_NE(usage.find("[" + option + "N]"), std::string::npos);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "PanelForm.h"
 #include "forms/Forms.h"
 #include "int_text.h"
+#include "integer_text_cases.h"
 
 namespace {
 
@@ -66,29 +67,12 @@ class ControlsTest : public forms_test::FormsTest {
 };
 
 TEST_F(ControlsTest, SpinValueReadsTheTextWithoutClamping) {
-  struct Case {
-    const wchar_t* text;
-    int value;
-  } cases[] = {
-      {L"50", 50},
-      {L"999", 999},
-      {L"-7", -7},
-      {L"+5", 5},
-      {L"0x20", 32},
-      {L"$1F", 31},
-      {L"", 1},
-      {L"abc", 1},
-      {L"12abc", 1},
-      {L"1.5", 1},
-      {L"0x", 1},
-      {L" 5", 1},
-      {L"2147483647", INT_MAX},
-      {L"2147483648", 1},
-  };
-  for (const Case& c : cases) {
-    form_->CountEdit.SetText(c.text);
-    EXPECT_EQ(form_->CountEdit.Value(), c.value)
-        << "text \"" << testing::PrintToString(std::wstring(c.text)) << "\"";
+  // Text that is not an integer reads as MinValue(), here 1; a number out of range as itself.
+  ASSERT_EQ(form_->CountEdit.MinValue(), 1);
+  for (const IntegerTextCase& c : kIntegerTextCases) {
+    form_->CountEdit.SetText(WidenedText(c.text));
+    EXPECT_EQ(form_->CountEdit.Value(), c.settings.value_or(1))
+        << "text " << testing::PrintToString(std::string(c.text));
   }
 }
 

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "forms/IniFile.h"
+#include "integer_text_cases.h"
 
 namespace {
 
@@ -35,38 +39,29 @@ class IniFileTest : public ::testing::Test {
 };
 
 TEST_F(IniFileTest, ReadIntegerFollowsTheIntegerTextRules) {
+  constexpr int kDefault = -7777;  // what no case reads as
   struct Case {
-    const wchar_t* stored;
-    int read;
-  } cases[] = {
-      {L"50", 50},
-      {L"-12", -12},
-      {L"+7", 7},
-      {L"0x20", 32},
-      {L"0X1f", 31},
-      {L"$20", 32},
-      {L"0x", -1},
-      {L"12abc", -1},
-      {L"", -1},
-      {L"2147483647", INT_MAX},
-      {L"-2147483648", INT_MIN},
-      {L"2147483648", -1},
-      {L"99999999999999999999", -1},
-      {L"1.5", -1},
-      {L"0x7FFFFFFF", INT_MAX},
-      {L"0x80000000", -1},
-      // Longer than a first read's buffer: the whole text counts, however long.
-      {L"00000000000000000000000000000000000000000000000000000000000000000000000042", 42},
-      {L"0000000000000000000000000000000000000000000000000000000000000042", 42},
-      {L"000000000000000000000000000000000000000000000000000000000000042", 42},
-      {L"0x000000000000000000000000000000000000000000000000000000000000000000000001F", 31},
-      {L"00000000000000000000000000000000000000000000000000000000000000000000000042x", -1},
+    std::wstring stored;
+    std::optional<std::int32_t> read;
   };
+  std::vector<Case> cases;
+  for (const IntegerTextCase& c : kIntegerTextCases) {
+    const std::string_view text(c.text);
+    if (!text.starts_with(' ') && !text.ends_with(' ')) {  // the profile functions trim spaces
+      cases.push_back({WidenedText(c.text), c.settings});
+    }
+  }
+  // Longer than a first read's buffer: the whole text counts, however long.
+  for (const std::size_t zeros : {62, 63, 64, 72}) {
+    cases.push_back({std::wstring(zeros, L'0') + L"42", 42});
+  }
+  cases.push_back({L"0x" + std::wstring(72, L'0') + L"1F", 31});
+  cases.push_back({std::wstring(72, L'0') + L"42x", std::nullopt});
   for (const Case& c : cases) {
-    ASSERT_TRUE(WritePrivateProfileStringW(L"Config", L"Value", c.stored, kName));
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Config", L"Value", c.stored.c_str(), kName));
     forms::TIniFile file(kName);
-    EXPECT_EQ(file.ReadInteger(L"Config", L"Value", -1), c.read)
-        << testing::PrintToString(std::wstring(c.stored));
+    EXPECT_EQ(file.ReadInteger(L"Config", L"Value", kDefault), c.read.value_or(kDefault))
+        << testing::PrintToString(c.stored);
   }
 }
 

@@ -15,7 +15,7 @@
 #include "crystal.h"
 #include "forms/Graphics.h"
 #include "gdi_crystal_canvas.h"
-#include "settings_rules.h"
+#include "setting_table.h"
 #include "surface.h"
 #include "surface_canvas.h"
 #include "tick_rules.h"
@@ -175,8 +175,8 @@ TEST(SurfaceGdiTest, WholeCrystalsMatchGdiAndStayInsideTheirChangedRectangle) {
       core.Fill(kBlackPixel);
     }
     std::uint32_t paramsSeed = static_cast<std::uint32_t>(random());
-    CrystalParams c =
-        DrawCrystalParams(paramsSeed, kWidth, kHeight, uniform(kSizeMin, kSizeMax), kSizeMin);
+    CrystalParams c = DrawCrystalParams(
+        paramsSeed, kWidth, kHeight, uniform(kSizeSetting.min, kSizeSetting.max), kSizeSetting.min);
     const int beyond = uniform(0, c.Length);
     switch (n % 5) {
       case 0:

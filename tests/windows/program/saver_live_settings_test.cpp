@@ -10,7 +10,7 @@
 
 #include "crystal_screen.h"
 #include "saver_fixture.h"
-#include "settings_rules.h"
+#include "setting_table.h"
 
 namespace {
 
@@ -114,7 +114,9 @@ TEST_P(SaverMessageChangeTest, ShowsAtTheNextTick) {
   EXPECT_EQ(changed.Count(), DrawnCount);
 }
 
-const TickSettings kDefaults{.count = kCountDefault, .size = kSizeDefault, .sizeMinimum = kSizeMin};
+const TickSettings kDefaults{.count = kCountSetting.fallback,
+                             .size = kSizeSetting.fallback,
+                             .sizeMinimum = kSizeSetting.min};
 
 TickSettings With(TickSettings s, const std::function<void(TickSettings&)>& change) {
   change(s);

@@ -8,7 +8,7 @@
 #include "crystal.h"
 #include "gdi_crystal_canvas.h"
 #include "saver_fixture.h"
-#include "settings_rules.h"
+#include "setting_table.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ class SaverTickTest : public SaverFixture, public ::testing::WithParamInterface<
 
 TEST_P(SaverTickTest, WindowShowsTheCrystalsTheParametersDescribe) {
   const TickCase& c = GetParam();
-  ConfigForm->VintrellaSpinEdit.SetValue(kCountMax);  // no wipe among these ticks
+  ConfigForm->VintrellaSpinEdit.SetValue(kCountSetting.max);  // no wipe among these ticks
   ConfigForm->SizeSpinEdit.SetValue(c.Size);
   StartForDrawing();
   RECT client{};
@@ -71,8 +71,9 @@ TEST_P(SaverTickTest, WindowShowsTheCrystalsTheParametersDescribe) {
   {
     GdiCrystalCanvas canvas(expected.DC());
     for (int i = 0; i < c.Ticks; ++i) {
-      DrawCrystal(canvas, RandomSeed,
-                  DrawCrystalParams(RandomSeed, client.right, client.bottom, c.Size, kSizeMin));
+      DrawCrystal(
+          canvas, RandomSeed,
+          DrawCrystalParams(RandomSeed, client.right, client.bottom, c.Size, kSizeSetting.min));
     }
   }
   EXPECT_EQ(RandomSeed, seedAfterTicks);
@@ -93,10 +94,10 @@ TEST_P(SaverTickTest, WindowShowsTheCrystalsTheParametersDescribe) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, SaverTickTest,
-    ::testing::Values(TickCase{"SmallestSize", kSizeMin, 0, 4},
-                      TickCase{"DefaultSize", kSizeDefault, 0x2468ACE0u, 2},
-                      TickCase{"LargestSize", kSizeMax, 0x13579BDFu, 1},
-                      TickCase{"LargestSizeAnotherSeed", kSizeMax, 0xDEADBEEFu, 1}),
+    ::testing::Values(TickCase{"SmallestSize", kSizeSetting.min, 0, 4},
+                      TickCase{"DefaultSize", kSizeSetting.fallback, 0x2468ACE0u, 2},
+                      TickCase{"LargestSize", kSizeSetting.max, 0x13579BDFu, 1},
+                      TickCase{"LargestSizeAnotherSeed", kSizeSetting.max, 0xDEADBEEFu, 1}),
     [](const ::testing::TestParamInfo<TickCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -12,13 +12,13 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FormsTestSupport.h"
 #include "SSUCfg.h"
-#include "int_text.h"
+#include "integer_text_cases.h"
 #include "program_test_support.h"
-#include "settings_rules.h"
 
 namespace {
 
@@ -78,8 +78,59 @@ std::vector<std::wstring> ProfileTexts(std::size_t fileBytes) {
   return texts;
 }
 
+// What the dialog shows: the count, the size, the speed, and whether the background is black.
+struct LoadedSettings {
+  std::int32_t count;
+  std::int32_t size;
+  std::int32_t speed;
+  bool blackBackground;
+  friend bool operator==(const LoadedSettings&, const LoadedSettings&) = default;
+};
+
+// The integer that a profile text holds, as the dialog must read it: an optional sign, then
+// decimal digits, or "$", "0x" or "0X" and hexadecimal digits; the whole text, within 32 bits.
+std::optional<std::int32_t> IntegerIn(std::wstring_view text) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == L'-' || text[0] == L'+')) {
+    negative = text[0] == L'-';
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  for (const std::wstring_view prefix : {L"$", L"0x", L"0X"}) {
+    if (text.starts_with(prefix)) {
+      base = 16;
+      text.remove_prefix(prefix.size());
+      break;
+    }
+  }
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  std::int64_t magnitude = 0;
+  for (const wchar_t c : text) {
+    const int digit = c >= L'0' && c <= L'9'                 ? c - L'0'
+                      : base == 16 && c >= L'a' && c <= L'f' ? c - L'a' + 10
+                      : base == 16 && c >= L'A' && c <= L'F' ? c - L'A' + 10
+                                                             : -1;
+    if (digit < 0) {
+      return std::nullopt;
+    }
+    magnitude = std::min<std::int64_t>(magnitude * base + digit, std::int64_t{1} << 32);
+  }
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  if (value < INT32_MIN || value > INT32_MAX) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+// The dialog's rules on the four entries, stated: the count clamped into 1 .. 500 (default 50),
+// the size into 5 .. 250 (default 100), a speed outside 1 .. 25 is 25 (the default), and only 1
+// (or no entry) is a black background.
 LoadedSettings RulesFor(const std::vector<std::optional<std::int32_t>>& entries) {
-  return LoadSettingsValues(entries[0], entries[1], entries[2], entries[3]);
+  const std::int32_t speed = entries[2].value_or(25);
+  return {std::clamp(entries[0].value_or(50), 1, 500), std::clamp(entries[1].value_or(100), 5, 250),
+          speed >= 1 && speed <= 25 ? speed : 25, entries[3].value_or(1) == 1};
 }
 
 LoadedSettings Shown() {
@@ -87,7 +138,7 @@ LoadedSettings Shown() {
           ConfigForm->SpeedTrackBar.Position(), ConfigForm->BlackScrRadioButton.Checked()};
 }
 
-constexpr LoadedSettings kDefaults{kCountDefault, kSizeDefault, kSpeedDefault, true};
+constexpr LoadedSettings kDefaults{50, 100, 25, true};
 
 std::string Describe(const LoadedSettings& s) {
   return "count " + std::to_string(s.count) + ", size " + std::to_string(s.size) + ", speed " +
@@ -97,9 +148,9 @@ std::string Describe(const LoadedSettings& s) {
 // Puts values into the controls that differ from `expected` in every one, so that a load which
 // leaves a control alone shows.
 void SetOtherValues(const LoadedSettings& expected) {
-  ConfigForm->VintrellaSpinEdit.SetValue(expected.count == kCountMin ? kCountMin + 1 : kCountMin);
-  ConfigForm->SizeSpinEdit.SetValue(expected.size == kSizeMin ? kSizeMin + 1 : kSizeMin);
-  ConfigForm->SpeedTrackBar.SetPosition(expected.speed == kSpeedMin ? kSpeedMin + 1 : kSpeedMin);
+  ConfigForm->VintrellaSpinEdit.SetValue(expected.count == 1 ? 2 : 1);
+  ConfigForm->SizeSpinEdit.SetValue(expected.size == 5 ? 6 : 5);
+  ConfigForm->SpeedTrackBar.SetPosition(expected.speed == 1 ? 2 : 1);
   (expected.blackBackground ? ConfigForm->CurScrRadioButton : ConfigForm->BlackScrRadioButton)
       .SetChecked(true);
 }
@@ -115,7 +166,7 @@ struct LoadResult {
 LoadResult Load(std::size_t fileBytes) {
   std::vector<std::optional<std::int32_t>> entries;
   for (const std::wstring& text : ProfileTexts(fileBytes)) {
-    entries.push_back(ParseInteger(text));
+    entries.push_back(IntegerIn(text));
   }
   const LoadedSettings fromProfile = RulesFor(entries);
   SetOtherValues(fromProfile);
@@ -128,13 +179,13 @@ LoadResult Load(std::size_t fileBytes) {
       r.Problems += std::string(" ") + what + ";";
     }
   };
-  check(r.Shown.count >= kCountMin && r.Shown.count <= kCountMax, "count out of range");
-  check(r.Shown.size >= kSizeMin && r.Shown.size <= kSizeMax, "size out of range");
-  check(r.Shown.speed >= kSpeedMin && r.Shown.speed <= kSpeedMax, "speed out of range");
+  check(r.Shown.count >= 1 && r.Shown.count <= 500, "count out of range");
+  check(r.Shown.size >= 5 && r.Shown.size <= 250, "size out of range");
+  check(r.Shown.speed >= 1 && r.Shown.speed <= 25, "speed out of range");
   check(ConfigForm->BlackScrRadioButton.Checked() != ConfigForm->CurScrRadioButton.Checked(),
         "not exactly one background checked");
-  check(IntegerText(r.Shown.count) == ConfigForm->VintrellaSpinEdit.Text(), "count text");
-  check(IntegerText(r.Shown.size) == ConfigForm->SizeSpinEdit.Text(), "size text");
+  check(std::to_wstring(r.Shown.count) == ConfigForm->VintrellaSpinEdit.Text(), "count text");
+  check(std::to_wstring(r.Shown.size) == ConfigForm->SizeSpinEdit.Text(), "size text");
   if (!(r.Shown == fromProfile)) {
     r.Problems += " shows " + Describe(r.Shown) + " where the profile functions read " +
                   Describe(fromProfile) + ";";
@@ -426,6 +477,14 @@ TEST_F(SettingsFileTest, GeneratedFilesLoadInRangeAndByTheRules) {
   }
 }
 
+// The test's own reading of the entries agrees with the table that the program's readers are held
+// to, so that the generated files check the dialog against a second, independent reading.
+TEST(SettingsFileReadingTest, ReadsTheIntegerTextsAsTabled) {
+  for (const IntegerTextCase& c : kIntegerTextCases) {
+    EXPECT_EQ(IntegerIn(WidenedText(c.text)), c.settings) << c.text;
+  }
+}
+
 TEST_F(SettingsFileTest, FiftyMegabyteFileLoads) {
   std::string bytes = "[Config]\r\nVintrella=";
   bytes.append(50u << 20, '0');
@@ -459,17 +518,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A value is read whole, however long; the first part alone would be 0, so 5.
         KnownFile{"SeventyZerosThen42",
                   "[Config]\r\nSize=" + std::string(70, '0') + "42\r\n",
-                  {kCountDefault, 42, kSpeedDefault, true}},
+                  {50, 42, 25, true}},
         KnownFile{"SixtyThreeCharacters",
                   "[Config]\r\nSize=" + std::string(61, '0') +
                       "42\r\nSpeed=" + std::string(62, '0') + "3\r\n",
-                  {kCountDefault, 42, 3, true}},
+                  {50, 42, 3, true}},
         KnownFile{"HundredKilobyteValue",
                   "[Config]\r\nVintrella=" + std::string(100 * 1024, '0') + "12\r\n",
-                  {12, kSizeDefault, kSpeedDefault, true}},
+                  {12, 100, 25, true}},
         KnownFile{"NegativeAndHuge",
                   "[Config]\r\nVintrella=-5\r\nSize=99999999999\r\nSpeed=-1\r\nBackground=-1\r\n",
-                  {kCountMin, kSizeDefault, kSpeedMax, false}},
+                  {1, 100, 25, false}},
         KnownFile{"HexForms",
                   "[Config]\r\nVintrella=$1F4\r\nSize=0X20\r\nSpeed=0xA\r\n",
                   {500, 32, 10, true}},
