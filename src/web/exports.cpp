@@ -79,10 +79,11 @@ EMSCRIPTEN_KEEPALIVE void VintrellaScreenDelete(WebScreen* screen) {
   const std::unique_ptr<WebScreen> owned(screen);
 }
 
-// One tick; returns left, top, right, bottom of the part of the pixels it changed.
+// One tick; returns the number of rectangles of the pixels it changed, then left, top, right,
+// bottom of each (valid until the next tick).
 EMSCRIPTEN_KEEPALIVE const std::int32_t* VintrellaScreenTick(WebScreen* screen) {
   screen->Tick();
-  return screen->Changed().data();
+  return screen->Changed();
 }
 
 // The whole screen as RGBA bytes, rows top-down; the same address for the screen's life.

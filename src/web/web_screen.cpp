@@ -66,20 +66,22 @@ void WebScreen::Tick() {
   Show(screen_.Tick(settings_).changed);
 }
 
-// The page puts the box round the parts, which the copy holds up to date.
+// The page puts each part, which the copy holds up to date.
 void WebScreen::Show(std::span<const PixelRect> parts) {
-  PixelRect box;
+  changed_.assign(1, 0);
   for (const PixelRect& part : parts) {
-    CopyOut(part);
-    box = box.United(part.Intersected(pixels_.Bounds()));
+    const PixelRect clipped = part.Intersected(pixels_.Bounds());
+    if (clipped.right > clipped.left && clipped.bottom > clipped.top) {
+      CopyOut(clipped);
+      changed_.insert(changed_.end(), {clipped.left, clipped.top, clipped.right, clipped.bottom});
+      ++changed_[0];
+    }
   }
-  changed_ = {box.left, box.top, box.right, box.bottom};
 }
 
-// The canvas's bytes are R, G, B, A; the surface's pixels 0x00RRGGBB.
-void WebScreen::CopyOut(const PixelRect& rect) {
+// The canvas's bytes are R, G, B, A; the surface's pixels 0x00RRGGBB. clipped: inside the screen.
+void WebScreen::CopyOut(const PixelRect& clipped) {
   const Surface& shown = pixels_;
-  const PixelRect clipped = rect.Intersected(shown.Bounds());
   for (int y = clipped.top; y < clipped.bottom; ++y) {
     const std::uint32_t* row = shown.Row(y);
     std::uint8_t* out =

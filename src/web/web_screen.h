@@ -3,7 +3,6 @@
 // they are.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -31,22 +30,23 @@ class WebScreen {
   WebScreen(const WebScreen&) = delete;
   WebScreen& operator=(const WebScreen&) = delete;
 
-  // One tick of the saver's timer; its changed rectangle is then in Changed() and in Rgba().
+  // One tick of the saver's timer; its changed rectangles are then in Changed() and in Rgba().
   void Tick();
-  // left, top, right, bottom of what the last tick (or the start: the whole screen) changed.
-  const std::array<std::int32_t, 4>& Changed() const { return changed_; }
+  // What the last tick (or the start: the whole screen) changed: the number of rectangles, then
+  // left, top, right, bottom of each, inside the screen and none empty.
+  const std::int32_t* Changed() const { return changed_.data(); }
   const std::uint8_t* Rgba() const { return rgba_.data(); }
 
  private:
   void Show(std::span<const PixelRect> parts);
-  void CopyOut(const PixelRect& rect);
+  void CopyOut(const PixelRect& clipped);
 
   TickSettings settings_;
   Surface pixels_;
   Surface picture_;
   CrystalScreen screen_;
   std::vector<std::uint8_t> rgba_;
-  std::array<std::int32_t, 4> changed_{};
+  std::vector<std::int32_t> changed_;
 };
 
 // A number setting of the page from the text of its address, its field or the browser's store:

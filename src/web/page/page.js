@@ -420,15 +420,22 @@
     canvas.classList.toggle("blocks", size.block > 1);
   }
 
-  function present([left, top, right, bottom]) {
+  // rects: left, top, right, bottom of each changed rectangle, one after another.
+  function present(rects) {
     // The module's memory is replaced when it grows; the view must follow it.
     if (!image || image.data.buffer !== core.HEAPU8.buffer) {
       const bytes = new Uint8ClampedArray(core.HEAPU8.buffer, core._VintrellaScreenPixels(screen),
                                           size.width * size.height * 4);
       image = new ImageData(bytes, size.width, size.height);
     }
-    if (right > left && bottom > top) {
-      context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
+    for (let i = 0; i + 3 < rects.length; i += 4) {
+      const left = rects[i];
+      const top = rects[i + 1];
+      const width = rects[i + 2] - left;
+      const height = rects[i + 3] - top;
+      if (width > 0 && height > 0) {
+        context.putImageData(image, 0, 0, left, top, width, height);
+      }
     }
   }
 
@@ -438,7 +445,8 @@
     }
     const changed = core._VintrellaScreenTick(screen) >> 2;
     try {
-      present(core.HEAP32.subarray(changed, changed + 4));
+      const count = core.HEAP32[changed];
+      present(core.HEAP32.subarray(changed + 1, changed + 1 + 4 * count));
     } catch (error) {
       if (!(error instanceof RangeError)) {
         throw error;
