@@ -1,7 +1,9 @@
 #include "web_screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -9,6 +11,9 @@
 #include "int_text.h"
 #include "setting_table.h"
 #include "tick_rules.h"
+
+// The module's memory is little-endian, as WebAssembly's always is.
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
@@ -87,11 +92,11 @@ void WebScreen::CopyOut(const PixelRect& clipped) {
     std::uint8_t* out =
         rgba_.data() + (static_cast<std::size_t>(y) * shown.Width() + clipped.left) * 4;
     for (int x = clipped.left; x < clipped.right; ++x, out += 4) {
+      // One word a pixel, whose bytes in memory are R, G, B, A.
       const std::uint32_t pixel = row[x];
-      out[0] = static_cast<std::uint8_t>(pixel >> 16);
-      out[1] = static_cast<std::uint8_t>(pixel >> 8);
-      out[2] = static_cast<std::uint8_t>(pixel);
-      out[3] = 0xFF;
+      const std::uint32_t word =
+          0xFF000000u | ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu);
+      std::memcpy(out, &word, sizeof word);
     }
   }
 }
