@@ -25,10 +25,17 @@ _PR_SET_PDEATHSIG = 1
 _libc = ctypes.CDLL(None, use_errno=True)
 
 
-def die_with_parent():
-    """For preexec_fn: a child of ours must not outlive the test even if the test is killed
-    outright."""
-    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+def dies_with_us():
+    """A preexec_fn, made in the parent before the fork: the child must not outlive this process
+    even if it is killed outright. A child whose parent died between the fork and the signal's
+    setting would never get the signal: it ends at once."""
+    parent = os.getpid()
+
+    def prepare():
+        _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+        if os.getppid() != parent:
+            os._exit(1)
+    return prepare
 
 
 # ---------------------------------------------------------------------------------------------
@@ -150,7 +157,7 @@ def run_scoped(command):
     stop_on_signals()
     with TestScope() as scope:
         child = subprocess.Popen(command, env=dict(os.environ, TMPDIR=scope.path),
-                                 preexec_fn=die_with_parent)
+                                 preexec_fn=dies_with_us())
         try:
             return child.wait()
         except KeyboardInterrupt:
@@ -272,7 +279,7 @@ class Process:
 
     own_session = False
 
-    def __init__(self, args, env, log_dir, name, stdin=None, preexec_fn=die_with_parent,
+    def __init__(self, args, env, log_dir, name, stdin=None, preexec_fn=None,
                  own_session=False):
         os.makedirs(log_dir, exist_ok=True)
         self.args = [str(a) for a in args]
@@ -282,7 +289,8 @@ class Process:
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.popen = subprocess.Popen(self.args, env=env, stdout=out, stderr=err,
                                           stdin=subprocess.DEVNULL if stdin is None else stdin,
-                                          preexec_fn=preexec_fn, start_new_session=own_session)
+                                          preexec_fn=preexec_fn or dies_with_us(),
+                                          start_new_session=own_session)
         self.pid = self.popen.pid
 
     def running(self):
@@ -325,7 +333,7 @@ class XvfbServer:
         self.log_path = log_path
         with open(log_path, "wb") as log:
             self.popen = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                          stderr=log, preexec_fn=die_with_parent)
+                                          stderr=log, preexec_fn=dies_with_us())
         self.pid = self.popen.pid
         try:
             self.display = ":" + self._read_number(30)

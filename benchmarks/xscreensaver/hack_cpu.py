@@ -23,7 +23,7 @@ import time
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 DEBIAN_HACKS = "/usr/libexec/xscreensaver"
 sys.path.insert(0, os.path.join(REPO, "tests"))
-from harness import XvfbServer, cpu_seconds, die_with_parent  # noqa: E402
+from harness import XvfbServer, cpu_seconds, dies_with_us  # noqa: E402
 
 
 def measure(argv, screen, seconds, tmp, name):
@@ -34,7 +34,7 @@ def measure(argv, screen, seconds, tmp, name):
     try:
         env = {"PATH": "/usr/bin:/bin", "DISPLAY": xvfb.display, "HOME": tmp}
         process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
-                                   preexec_fn=die_with_parent)
+                                   preexec_fn=dies_with_us())
         time.sleep(1)  # past the start: the window, the image, the first screen
         if process.poll() is not None:
             raise SystemExit(f"{name} ended early with status {process.returncode}")

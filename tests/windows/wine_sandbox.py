@@ -155,7 +155,7 @@ def run(command):
                          display=os.environ.get("VINTRELLA_TEST_DISPLAY")) as sandbox:
             program = subprocess.Popen(["wine", *command], env=sandbox.env,
                                        stdin=subprocess.DEVNULL,
-                                       preexec_fn=harness.die_with_parent)
+                                       preexec_fn=harness.dies_with_us())
             try:
                 return program.wait()
             except KeyboardInterrupt:

@@ -25,20 +25,17 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import harness  # noqa: E402
 # The shared helpers, also under this module's name for the tests that import them from here.
-from harness import (Cleanup, Timeout, children_of, die_with_parent, gone,  # noqa: E402,F401
+from harness import (Cleanup, Timeout, children_of, dies_with_us, gone,  # noqa: E402,F401
                      processes_running, stop_on_signals, tick_seconds, wait_for)
 
 
 def limited(address_space_mb):
-    """What a child runs before its program: die_with_parent, and at most this much address
-    space when a limit is given. A test killed between the fork and that call would never send
-    the signal: the child then ends at once."""
-    parent = os.getpid()
+    """What a child runs before its program: dies_with_us, and at most this much address space
+    when a limit is given."""
+    with_us = dies_with_us()
 
     def prepare():
-        die_with_parent()
-        if os.getppid() != parent:
-            os._exit(1)
+        with_us()
         if address_space_mb:
             size = address_space_mb * 1024 * 1024
             resource.setrlimit(resource.RLIMIT_AS, (size, size))

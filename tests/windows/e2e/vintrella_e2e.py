@@ -27,7 +27,7 @@ import harness  # noqa: E402
 import wine_sandbox  # noqa: E402
 from images import Image  # noqa: E402
 # The shared helpers, also under this module's name for the tests that import them from here.
-from harness import Cleanup, Timeout, die_with_parent, stop_on_signals, wait_for  # noqa: E402,F401
+from harness import Cleanup, Timeout, dies_with_us, stop_on_signals, wait_for  # noqa: E402,F401
 
 SCRIPTS = harness.SCRIPTS
 SETTINGS = wine_sandbox.SETTINGS
