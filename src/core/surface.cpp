@@ -231,6 +231,27 @@ void DrawInside(Surface& surface, int x0, int y0, int dx, int dy, std::uint32_t 
 // Lines longer than this are not drawn, so that the products above stay within 64 bits.
 constexpr std::int64_t kLongestLine = std::int64_t{1} << 30;
 
+// A line with an end outside, or on a surface too large for the int walk, apart from the common
+// case so that the latter stays small.
+[[gnu::noinline]] void DrawClippedLine(Surface& surface, int x0, int y0, int x1, int y1,
+                                       std::uint32_t pixel, PixelBounds& bounds) {
+  const int width = surface.Width();
+  const int height = surface.Height();
+  const std::int64_t dx = std::int64_t{x1} - x0;
+  const std::int64_t dy = std::int64_t{y1} - y0;
+  const std::int64_t ax = dx < 0 ? -dx : dx;
+  const std::int64_t ay = dy < 0 ? -dy : dy;
+  const std::int64_t n = std::max(ax, ay);
+  if (n == 0 || n > kLongestLine || width <= 0 || height <= 0) {
+    return;
+  }
+  if (ax >= ay) {
+    DrawClipped<true>(surface, {x0, y0, dx > 0 ? 1 : -1, dy, n, width, height}, pixel, bounds);
+  } else {
+    DrawClipped<false>(surface, {y0, x0, dy > 0 ? 1 : -1, dx, n, height, width}, pixel, bounds);
+  }
+}
+
 }  // namespace
 
 PixelRect DrawLine(Surface& surface, int x0, int y0, int x1, int y1, std::uint32_t pixel) {
@@ -239,8 +260,9 @@ PixelRect DrawLine(Surface& surface, int x0, int y0, int x1, int y1, std::uint32
   return bounds.Rect();
 }
 
-void DrawLine(Surface& surface, int x0, int y0, int x1, int y1, std::uint32_t pixel,
-              PixelBounds& bounds) {
+// Not inlined into the wrapper above, which would only be a second copy.
+[[gnu::noinline]] void DrawLine(Surface& surface, int x0, int y0, int x1, int y1,
+                                std::uint32_t pixel, PixelBounds& bounds) {
   const int width = surface.Width();
   const int height = surface.Height();
   const auto inside = [width, height](int x, int y) {
@@ -263,17 +285,5 @@ void DrawLine(Surface& surface, int x0, int y0, int x1, int y1, std::uint32_t pi
     }
     return;
   }
-  const std::int64_t dx = std::int64_t{x1} - x0;
-  const std::int64_t dy = std::int64_t{y1} - y0;
-  const std::int64_t ax = dx < 0 ? -dx : dx;
-  const std::int64_t ay = dy < 0 ? -dy : dy;
-  const std::int64_t n = std::max(ax, ay);
-  if (n == 0 || n > kLongestLine || width <= 0 || height <= 0) {
-    return;
-  }
-  if (ax >= ay) {
-    DrawClipped<true>(surface, {x0, y0, dx > 0 ? 1 : -1, dy, n, width, height}, pixel, bounds);
-  } else {
-    DrawClipped<false>(surface, {y0, x0, dy > 0 ? 1 : -1, dx, n, height, width}, pixel, bounds);
-  }
+  DrawClippedLine(surface, x0, y0, x1, y1, pixel, bounds);
 }
