@@ -15,16 +15,28 @@ Surface::Surface(int width, int height)
 Surface::Surface(std::uint32_t* pixels, int width, int height, int stride)
     : pixels_(pixels), width_(width), height_(height), stride_(stride) {}
 
-void Surface::Fill(std::uint32_t pixel) {
-  for (int y = 0; y < height_; ++y) {
-    std::fill_n(Row(y), width_, pixel);
+namespace {
+
+// Sets count pixels from p on. A pixel of four equal bytes, black among them, is set by memset,
+// which the C library does in wide stores; the plain loop stores one pixel at a time.
+void FillPixels(std::uint32_t* p, int count, std::uint32_t pixel) {
+  if (pixel == (pixel & 0xFFu) * 0x01010101u) {
+    std::memset(p, static_cast<int>(pixel & 0xFFu), static_cast<std::size_t>(count) * sizeof pixel);
+  } else {
+    std::fill_n(p, count, pixel);
   }
+}
+
+}  // namespace
+
+void Surface::Fill(std::uint32_t pixel) {
+  Fill(Bounds(), pixel);
 }
 
 void Surface::Fill(const PixelRect& rect, std::uint32_t pixel) {
   const PixelRect area = rect.Intersected(Bounds());
   for (int y = area.top; y < area.bottom; ++y) {
-    std::fill_n(Row(y) + area.left, area.Width(), pixel);
+    FillPixels(Row(y) + area.left, area.Width(), pixel);
   }
 }
 
