@@ -31,6 +31,9 @@ using Clock = std::chrono::steady_clock;
 
 // How long the clean-up after a stop signal may take before the signal ends the hack anyway.
 constexpr std::chrono::milliseconds kCleanUpLimit{500};
+// The longest the window's events wait after a frame while the hack sleeps on the stop signals
+// alone: too short for anyone to see, long enough that a frame of fast ticks is one wake-up.
+constexpr std::chrono::milliseconds kEventsWaitMost{40};
 
 // The saver's screen on one window at one size: the image it draws into, over the picture a wipe
 // puts back, with the settings of the command line.
@@ -304,11 +307,10 @@ Clock::time_point Hack::NextFrame() const {
   return std::max(nextTick_ + interval_ * (pace_.ticks - 1), FrameDue());
 }
 
-// How long after a frame the hack sleeps on the stop signals alone: until the next frame when
-// that comes within two display frames (a frame of several ticks), else two display frames, so
-// that the window's events wait no longer than that.
+// How long after a frame the hack sleeps on the stop signals alone, not woken by the put's
+// completion: until the next frame, or as long as the window's events may wait.
 Clock::time_point Hack::QuietUntil() const {
-  return std::min(NextFrame(), lastShown_ + 2 * displayPeriod_);
+  return std::min(NextFrame(), lastShown_ + kEventsWaitMost);
 }
 
 // The ticks due by now, drawn together and shown as one frame: what the window gets is the
