@@ -80,6 +80,8 @@ def main():
     parser.add_argument("--speed", type=int, nargs="+", default=[25])
     parser.add_argument("--others", nargs="*", default=["deco", "helix", "qix"])
     args = parser.parse_args()
+    if args.rounds < 1:
+        parser.error("--rounds must be at least 1")
     hack = os.path.abspath(args.hack)
     runs = []
     if args.floor:
