@@ -8,12 +8,14 @@ program once, in the opposite order to the round before.
     hack_cpu.py --hack build/native/src/xscreensaver/vintrella
                 [--before OTHER_BUILD/src/xscreensaver/vintrella]
                 [--floor build/native/benchmarks/xscreensaver/vintrella-idle-ticks]
+                [--unshown build/native/benchmarks/xscreensaver/vintrella-unshown-ticks]
                 [--seconds 20] [--rounds 3] [--screen 1920x1080x24] [--speed 25 ...]
                 [--others deco helix qix]
 
 Every program runs at its defaults over black, but vintrella also at the slower speeds given;
---before adds another build of the hack at speed 25, to compare two builds in one run. Without
---floor there is no floor row and no ratio. The time is the scheduler's own count in
+--before adds another build of the hack at speed 25, to compare two builds in one run; --unshown
+the build that draws its ticks and shows none (the hack less it is what showing costs, it less the
+floor what drawing costs). Without --floor there is no floor row and no ratio. The time is the scheduler's own count in
 nanoseconds of every thread, not the 10 ms steps of user and system time, which a program that
 wakes briefly 50 times a second makes a coarse and uneven sample."""
 
@@ -74,6 +76,7 @@ def main():
     parser.add_argument("--hack", required=True)
     parser.add_argument("--before")
     parser.add_argument("--floor")
+    parser.add_argument("--unshown")
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--screen", default="1920x1080x24")
@@ -86,6 +89,9 @@ def main():
     runs = []
     if args.floor:
         runs.append(("floor, speed 25", [os.path.abspath(args.floor), "--root", "--speed", "25"]))
+    if args.unshown:
+        runs.append(("unshown, speed 25",
+                     [os.path.abspath(args.unshown), "--root", "--speed", "25"]))
     runs += [(f"vintrella, speed {speed}", [hack, "--root", "--speed", str(speed)])
              for speed in args.speed]
     if args.before:
