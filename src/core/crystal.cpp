@@ -18,68 +18,116 @@ std::uint32_t ArmColour(std::uint32_t r, std::uint32_t b) {
   return r | (r << 8) | (b << 16);
 }
 
+// What a branch hands on unchanged to everything that grows from it.
+struct Shape {
+  std::int32_t spread;
+  std::int32_t periodPlusOne;
+  std::int32_t lengthBase;
+  std::int32_t stepDivisor;
+  std::int32_t spikeLength;
+  std::int32_t jitter;
+  std::int32_t jitterRange;  // 2 * jitter + 1
+  double lengthFactor;
+  Directions directions;
+};
+
+// What differs from branch to branch: where it starts, where it points, its size.
+struct Stem {
+  std::int32_t x;
+  std::int32_t y;
+  std::int32_t angle;
+  std::int32_t length;
+  std::int32_t steps;
+  std::int32_t firstStep;
+};
+
 // DrawBranch once the pen has the branch's colour and its direction is known. A sub-branch
 // without steps draws only its line, so it is drawn here at once, without the call and with the
 // directions of both sides looked up once a branch; spikes share their end offsets too. The
 // canvas sees the same calls as from the plain recursion. A template, so that the saver's own
 // canvas is called directly rather than through a virtual call a segment.
 template <class Canvas>
-void Grow(Canvas& canvas, std::uint32_t& seed, const BranchParams& b, const Direction& direction) {
-  const Offset end = DirectionOffset(direction, b.Length);
-  canvas.MoveTo(b.X, b.Y);
-  canvas.LineTo(b.X + end.dx, b.Y + end.dy);
-  if (b.Steps == 0 || b.FirstStep > b.Steps - 1) {
+void Grow(Canvas& canvas, std::uint32_t& seed, const Shape& shape, const Stem& b,
+          const Direction& direction, std::uint32_t colour) {
+  const Offset end = DirectionOffset(direction, b.length);
+  canvas.MoveTo(b.x, b.y);
+  canvas.LineTo(b.x + end.dx, b.y + end.dy);
+  if (b.steps == 0 || b.firstStep > b.steps - 1) {
     return;
   }
-  // Sub-branches inherit everything but their start, direction, size and colours, and always
-  // start their own subdivision at 1.
-  BranchParams sub = b;
-  sub.FirstStep = 1;
-  sub.Colour = b.SubColour;
-  const std::int32_t angles[2] = {b.Angle + b.Spread, b.Angle - b.Spread};
-  const Direction sides[2] = {DirectionAt(angles[0]), DirectionAt(angles[1])};
-  const Offset spikes[2] = {DirectionOffset(sides[0], b.SpikeLength),
-                            DirectionOffset(sides[1], b.SpikeLength)};
-  for (std::int32_t s = b.FirstStep; s <= b.Steps - 1; ++s) {
-    std::int32_t p = Div(Multiply32(b.Length, s), b.Steps);
-    const std::int32_t j = RandomInt(seed, 2 * b.Jitter + 1) - b.Jitter;
-    if (0 <= p + j && p + j <= b.Length) {
+  // Everything that grows from here has the sub-colour, and its sub-branches start their own
+  // subdivision at 1.
+  const std::int32_t leftAngle = b.angle + shape.spread;
+  const std::int32_t rightAngle = b.angle - shape.spread;
+  const Direction left = shape.directions.At(leftAngle);
+  const Direction right = shape.directions.At(rightAngle);
+  const Offset leftSpike = DirectionOffset(left, shape.spikeLength);
+  const Offset rightSpike = DirectionOffset(right, shape.spikeLength);
+  // In a register across the canvas's calls, which could otherwise change it.
+  std::uint32_t r = seed;
+  for (std::int32_t s = b.firstStep; s <= b.steps - 1; ++s) {
+    std::int32_t p = Div(Multiply32(b.length, s), b.steps);
+    const std::int32_t j = RandomInt(r, shape.jitterRange) - shape.jitter;
+    if (0 <= p + j && p + j <= b.length) {
       p += j;
     }
     const Offset point = DirectionOffset(direction, p);
-    sub.X = b.X + point.dx;
-    sub.Y = b.Y + point.dy;
-
-    sub.Length = b.SpikeLength;
-    sub.Steps = 0;
-    assert(b.Period + 1 != 0);
-    const bool full = Mod(s, b.Period + 1) == 0;
-    if (full) {
-      const std::int64_t divisor = RoundScaled(s, b.LengthFactor, b.LengthBase);
-      // At least 2 with the tick's ranges: factor > 0 and base >= 2.
-      assert(divisor != 0);
-      assert(b.StepDivisor != 0);
-      sub.Length = static_cast<std::int32_t>(std::int64_t{b.Length} / divisor);
-      sub.Steps = Div(b.Steps, b.StepDivisor);
+    const std::int32_t x = b.x + point.dx;
+    const std::int32_t y = b.y + point.dy;
+    assert(shape.periodPlusOne != 0);
+    if (Mod(s, shape.periodPlusOne) != 0) {
+      canvas.SetPenColor(colour);
+      canvas.MoveTo(x, y);
+      canvas.LineTo(x + leftSpike.dx, y + leftSpike.dy);
+      canvas.SetPenColor(colour);
+      canvas.MoveTo(x, y);
+      canvas.LineTo(x + rightSpike.dx, y + rightSpike.dy);
+      continue;
     }
-    for (int side = 0; side < 2; ++side) {
-      sub.Angle = angles[side];
-      canvas.SetPenColor(sub.Colour);
-      if (sub.Steps != 0) {
-        Grow(canvas, seed, sub, sides[side]);
-      } else {
-        const Offset tip = full ? DirectionOffset(sides[side], sub.Length) : spikes[side];
-        canvas.MoveTo(sub.X, sub.Y);
-        canvas.LineTo(sub.X + tip.dx, sub.Y + tip.dy);
-      }
+    const std::int64_t divisor = RoundScaled(s, shape.lengthFactor, shape.lengthBase);
+    // At least 2 with the tick's ranges: factor > 0 and base >= 2.
+    assert(divisor != 0);
+    assert(shape.stepDivisor != 0);
+    const auto length = static_cast<std::int32_t>(std::int64_t{b.length} / divisor);
+    const std::int32_t steps = Div(b.steps, shape.stepDivisor);
+    if (steps != 0) {
+      seed = r;
+      canvas.SetPenColor(colour);
+      Grow(canvas, seed, shape, Stem{x, y, leftAngle, length, steps, 1}, left, colour);
+      canvas.SetPenColor(colour);
+      Grow(canvas, seed, shape, Stem{x, y, rightAngle, length, steps, 1}, right, colour);
+      r = seed;
+    } else {
+      const Offset leftTip = DirectionOffset(left, length);
+      const Offset rightTip = DirectionOffset(right, length);
+      canvas.SetPenColor(colour);
+      canvas.MoveTo(x, y);
+      canvas.LineTo(x + leftTip.dx, y + leftTip.dy);
+      canvas.SetPenColor(colour);
+      canvas.MoveTo(x, y);
+      canvas.LineTo(x + rightTip.dx, y + rightTip.dy);
     }
   }
+  seed = r;
+}
+
+Shape ShapeOf(const BranchParams& b) {
+  return {.spread = b.Spread,
+          .periodPlusOne = b.Period + 1,
+          .lengthBase = b.LengthBase,
+          .stepDivisor = b.StepDivisor,
+          .spikeLength = b.SpikeLength,
+          .jitter = b.Jitter,
+          .jitterRange = 2 * b.Jitter + 1,
+          .lengthFactor = b.LengthFactor,
+          .directions = {}};
 }
 
 template <class Canvas>
-void Branch(Canvas& canvas, std::uint32_t& seed, const BranchParams& b) {
+void Branch(Canvas& canvas, std::uint32_t& seed, const Shape& shape, const BranchParams& b) {
   canvas.SetPenColor(b.Colour);
-  Grow(canvas, seed, b, DirectionAt(b.Angle));
+  Grow(canvas, seed, shape, Stem{b.X, b.Y, b.Angle, b.Length, b.Steps, b.FirstStep},
+       shape.directions.At(b.Angle), b.SubColour);
 }
 
 template <class Canvas>
@@ -106,10 +154,11 @@ void Crystal(Canvas& canvas, std::uint32_t& seed, const CrystalParams& c) {
                      .Jitter = c.Jitter,
                      .Colour = colour,
                      .SubColour = colour};
-    Branch(canvas, seed, arm);
+    const Shape shape = ShapeOf(arm);
+    Branch(canvas, seed, shape, arm);
     arm.Angle = a + Div(180, c.Arms);
     arm.Length = Div(c.Length, 2);
-    Branch(canvas, seed, arm);
+    Branch(canvas, seed, shape, arm);
   }
 }
 
@@ -134,7 +183,7 @@ void DrawCrystal(CrystalCanvas& canvas, std::uint32_t& seed, std::int32_t X, std
 }
 
 void DrawBranch(CrystalCanvas& canvas, std::uint32_t& seed, const BranchParams& branch) {
-  Branch(canvas, seed, branch);
+  Branch(canvas, seed, ShapeOf(branch), branch);
 }
 
 void DrawBranch(CrystalCanvas& canvas, std::uint32_t& seed, std::int32_t X, std::int32_t Y,
