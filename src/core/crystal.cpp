@@ -41,29 +41,76 @@ struct Stem {
   std::int32_t firstStep;
 };
 
-// DrawBranch once the pen has the branch's colour and its direction is known. A sub-branch
-// without steps draws only its line, so it is drawn here at once, without the call and with the
-// directions of both sides looked up once a branch; spikes share their end offsets too. The
-// canvas sees the same calls as from the plain recursion. A template, so that the saver's own
-// canvas is called directly rather than through a virtual call a segment.
+// A crystal's segments in the order the canvas gets them, each as the three calls the renderer
+// makes for it: the pen's colour, a move to its start, a line to its end. They are held back a
+// few hundred at a time and then handed over together, so that the arithmetic runs in loops of
+// its own rather than around a call a segment, and one Grow serves every kind of canvas.
+class Segments {
+ public:
+  struct Segment {
+    std::uint32_t colour;
+    std::int32_t x0;
+    std::int32_t y0;
+    std::int32_t x1;
+    std::int32_t y1;
+  };
+  using Handover = void (*)(void* canvas, const Segment* segments, int count);
+
+  Segments(void* canvas, Handover handover) : canvas_(canvas), handover_(handover) {}
+  Segments(const Segments&) = delete;
+  Segments& operator=(const Segments&) = delete;
+  ~Segments() { Flush(); }
+
+  void Add(std::uint32_t colour, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+           std::int32_t y1) {
+    if (count_ == kCapacity) [[unlikely]] {
+      Flush();
+    }
+    held_[count_++] = {colour, x0, y0, x1, y1};
+  }
+  void Flush() {
+    handover_(canvas_, held_, count_);
+    count_ = 0;
+  }
+
+ private:
+  static constexpr int kCapacity = 256;
+  void* canvas_;
+  Handover handover_;
+  int count_ = 0;
+  Segment held_[kCapacity];
+};
+
 template <class Canvas>
-void Grow(Canvas& canvas, std::uint32_t& seed, const Shape& shape, const Stem& b,
-          const Direction& direction, std::uint32_t colour) {
+void HandOver(void* canvas, const Segments::Segment* segments, int count) {
+  Canvas& c = *static_cast<Canvas*>(canvas);
+  for (int i = 0; i < count; ++i) {
+    const Segments::Segment& s = segments[i];
+    c.SetPenColor(s.colour);
+    c.MoveTo(s.x0, s.y0);
+    c.LineTo(s.x1, s.y1);
+  }
+}
+
+// DrawBranch once its direction is known, its line in lineColour and everything that grows from
+// it in colour. A sub-branch without steps is only its line, so it is drawn here at once, without
+// the call and with the directions of both sides looked up once a branch; spikes share their end
+// offsets too. The segments are the plain recursion's, in its order.
+void Grow(Segments& out, std::uint32_t& seed, const Shape& shape, const Stem& b,
+          const Direction& direction, std::uint32_t lineColour, std::uint32_t colour) {
   const Offset end = DirectionOffset(direction, b.length);
-  canvas.MoveTo(b.x, b.y);
-  canvas.LineTo(b.x + end.dx, b.y + end.dy);
+  out.Add(lineColour, b.x, b.y, b.x + end.dx, b.y + end.dy);
   if (b.steps == 0 || b.firstStep > b.steps - 1) {
     return;
   }
-  // Everything that grows from here has the sub-colour, and its sub-branches start their own
-  // subdivision at 1.
+  // Sub-branches start their own subdivision at 1.
   const std::int32_t leftAngle = b.angle + shape.spread;
   const std::int32_t rightAngle = b.angle - shape.spread;
   const Direction left = shape.directions.At(leftAngle);
   const Direction right = shape.directions.At(rightAngle);
   const Offset leftSpike = DirectionOffset(left, shape.spikeLength);
   const Offset rightSpike = DirectionOffset(right, shape.spikeLength);
-  // In a register across the canvas's calls, which could otherwise change it.
+  // In a register across the loop rather than behind a reference.
   std::uint32_t r = seed;
   for (std::int32_t s = b.firstStep; s <= b.steps - 1; ++s) {
     std::int32_t p = Div(Multiply32(b.length, s), b.steps);
@@ -76,12 +123,8 @@ void Grow(Canvas& canvas, std::uint32_t& seed, const Shape& shape, const Stem& b
     const std::int32_t y = b.y + point.dy;
     assert(shape.periodPlusOne != 0);
     if (Mod(s, shape.periodPlusOne) != 0) {
-      canvas.SetPenColor(colour);
-      canvas.MoveTo(x, y);
-      canvas.LineTo(x + leftSpike.dx, y + leftSpike.dy);
-      canvas.SetPenColor(colour);
-      canvas.MoveTo(x, y);
-      canvas.LineTo(x + rightSpike.dx, y + rightSpike.dy);
+      out.Add(colour, x, y, x + leftSpike.dx, y + leftSpike.dy);
+      out.Add(colour, x, y, x + rightSpike.dx, y + rightSpike.dy);
       continue;
     }
     const std::int64_t divisor = RoundScaled(s, shape.lengthFactor, shape.lengthBase);
@@ -92,20 +135,14 @@ void Grow(Canvas& canvas, std::uint32_t& seed, const Shape& shape, const Stem& b
     const std::int32_t steps = Div(b.steps, shape.stepDivisor);
     if (steps != 0) {
       seed = r;
-      canvas.SetPenColor(colour);
-      Grow(canvas, seed, shape, Stem{x, y, leftAngle, length, steps, 1}, left, colour);
-      canvas.SetPenColor(colour);
-      Grow(canvas, seed, shape, Stem{x, y, rightAngle, length, steps, 1}, right, colour);
+      Grow(out, seed, shape, Stem{x, y, leftAngle, length, steps, 1}, left, colour, colour);
+      Grow(out, seed, shape, Stem{x, y, rightAngle, length, steps, 1}, right, colour, colour);
       r = seed;
     } else {
       const Offset leftTip = DirectionOffset(left, length);
       const Offset rightTip = DirectionOffset(right, length);
-      canvas.SetPenColor(colour);
-      canvas.MoveTo(x, y);
-      canvas.LineTo(x + leftTip.dx, y + leftTip.dy);
-      canvas.SetPenColor(colour);
-      canvas.MoveTo(x, y);
-      canvas.LineTo(x + rightTip.dx, y + rightTip.dy);
+      out.Add(colour, x, y, x + leftTip.dx, y + leftTip.dy);
+      out.Add(colour, x, y, x + rightTip.dx, y + rightTip.dy);
     }
   }
   seed = r;
@@ -123,15 +160,12 @@ Shape ShapeOf(const BranchParams& b) {
           .directions = {}};
 }
 
-template <class Canvas>
-void Branch(Canvas& canvas, std::uint32_t& seed, const Shape& shape, const BranchParams& b) {
-  canvas.SetPenColor(b.Colour);
-  Grow(canvas, seed, shape, Stem{b.X, b.Y, b.Angle, b.Length, b.Steps, b.FirstStep},
-       shape.directions.At(b.Angle), b.SubColour);
+void Branch(Segments& out, std::uint32_t& seed, const Shape& shape, const BranchParams& b) {
+  Grow(out, seed, shape, Stem{b.X, b.Y, b.Angle, b.Length, b.Steps, b.FirstStep},
+       shape.directions.At(b.Angle), b.Colour, b.SubColour);
 }
 
-template <class Canvas>
-void Crystal(Canvas& canvas, std::uint32_t& seed, const CrystalParams& c) {
+void Crystal(Segments& out, std::uint32_t& seed, const CrystalParams& c) {
   for (std::int32_t i = 1; i <= c.Arms; ++i) {
     const std::int32_t r = RandomInt(seed, 48) + 192;
     const std::int32_t b = RandomInt(seed, 256 - r) + r;
@@ -155,21 +189,23 @@ void Crystal(Canvas& canvas, std::uint32_t& seed, const CrystalParams& c) {
                      .Colour = colour,
                      .SubColour = colour};
     const Shape shape = ShapeOf(arm);
-    Branch(canvas, seed, shape, arm);
+    Branch(out, seed, shape, arm);
     arm.Angle = a + Div(180, c.Arms);
     arm.Length = Div(c.Length, 2);
-    Branch(canvas, seed, shape, arm);
+    Branch(out, seed, shape, arm);
   }
 }
 
 }  // namespace
 
 void DrawCrystal(CrystalCanvas& canvas, std::uint32_t& seed, const CrystalParams& crystal) {
-  Crystal(canvas, seed, crystal);
+  Segments out(&canvas, HandOver<CrystalCanvas>);
+  Crystal(out, seed, crystal);
 }
 
 void DrawCrystal(SurfaceCanvas& canvas, std::uint32_t& seed, const CrystalParams& crystal) {
-  Crystal(canvas, seed, crystal);
+  Segments out(&canvas, HandOver<SurfaceCanvas>);
+  Crystal(out, seed, crystal);
 }
 
 void DrawCrystal(CrystalCanvas& canvas, std::uint32_t& seed, std::int32_t X, std::int32_t Y,
@@ -183,7 +219,8 @@ void DrawCrystal(CrystalCanvas& canvas, std::uint32_t& seed, std::int32_t X, std
 }
 
 void DrawBranch(CrystalCanvas& canvas, std::uint32_t& seed, const BranchParams& branch) {
-  Branch(canvas, seed, ShapeOf(branch), branch);
+  Segments out(&canvas, HandOver<CrystalCanvas>);
+  Branch(out, seed, ShapeOf(branch), branch);
 }
 
 void DrawBranch(CrystalCanvas& canvas, std::uint32_t& seed, std::int32_t X, std::int32_t Y,
