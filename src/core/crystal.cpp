@@ -18,29 +18,6 @@ std::uint32_t ArmColour(std::uint32_t r, std::uint32_t b) {
   return r | (r << 8) | (b << 16);
 }
 
-// What a branch hands on unchanged to everything that grows from it.
-struct Shape {
-  std::int32_t spread;
-  std::int32_t periodPlusOne;
-  std::int32_t lengthBase;
-  std::int32_t stepDivisor;
-  std::int32_t spikeLength;
-  std::int32_t jitter;
-  std::int32_t jitterRange;  // 2 * jitter + 1
-  double lengthFactor;
-  Directions directions;
-};
-
-// What differs from branch to branch: where it starts, where it points, its size.
-struct Stem {
-  std::int32_t x;
-  std::int32_t y;
-  std::int32_t angle;
-  std::int32_t length;
-  std::int32_t steps;
-  std::int32_t firstStep;
-};
-
 // A crystal's segments in the order the canvas gets them, each as the three calls the renderer
 // makes for it: the pen's colour, a move to its start, a line to its end. They are held back a
 // few hundred at a time and then handed over together, so that the arithmetic runs in loops of
@@ -92,80 +69,171 @@ void HandOver(void* canvas, const Segments::Segment* segments, int count) {
   }
 }
 
-// DrawBranch once its direction is known, its line in lineColour and everything that grows from
-// it in colour. A sub-branch without steps is only its line, so it is drawn here at once, without
-// the call and with the directions of both sides looked up once a branch; spikes share their end
-// offsets too. The segments are the plain recursion's, in its order.
-void Grow(Segments& out, std::uint32_t& seed, const Shape& shape, const Stem& b,
-          const Direction& direction, std::uint32_t lineColour, std::uint32_t colour) {
+// Where one branch starts, how long it is and how it divides; where it points is its side.
+struct Stem {
+  std::int32_t x;
+  std::int32_t y;
+  std::int32_t length;
+  std::int32_t steps;
+  std::int32_t firstStep;
+};
+
+// Grows the branches of one crystal, or of one DrawBranch, and everything that grows from them.
+// What every branch hands on unchanged to its sub-branches is kept here once, with what follows
+// from it alone: the sides' directions and spikes, and the divisors of the sub-branches' lengths.
+class Grower {
+ public:
+  Grower(Segments& out, std::uint32_t& seed, const BranchParams& b)
+      : out_(out),
+        seed_(seed),
+        spread_(b.Spread),
+        periodPlusOne_(b.Period + 1),
+        lengthBase_(b.LengthBase),
+        stepDivisor_(b.StepDivisor),
+        spikeLength_(b.SpikeLength),
+        jitter_(b.Jitter),
+        jitterRange_(2 * b.Jitter + 1),
+        lengthFactor_(b.LengthFactor) {}
+  Grower(const Grower&) = delete;
+  Grower& operator=(const Grower&) = delete;
+
+  // DrawBranch once the colours are known.
+  void Branch(std::int32_t x, std::int32_t y, std::int32_t angle, std::int32_t length,
+              std::int32_t steps, std::int32_t firstStep, std::uint32_t lineColour,
+              std::uint32_t colour) {
+    Side& own = sides_[0];
+    own.direction = directions_.At(angle);
+    own.spike = DirectionOffset(own.direction, spikeLength_);
+    own.known = true;
+    colour_ = colour;
+    Grow(Stem{x, y, length, steps, firstStep}, 0, lineColour);
+  }
+
+ private:
+  // A direction that many branches of an arm share, with the end of a spike along it. An arm's
+  // branches turn from it by whole spreads, and the sides are numbered by those turns, modulo
+  // kSides: more than a crystal can turn either way with a StepDivisor of 2 or more.
+  struct Side {
+    Direction direction;
+    Offset spike;
+    bool known;
+  };
+  static constexpr int kSides = 64;
+
+  // The side one spread to the left (turn +1) or right (-1) of side `from`, looked up where its
+  // slot holds another angle or none.
+  const Side& SideOf(int from, int turn) {
+    const std::int32_t degrees = sides_[from].direction.degrees + turn * spread_;
+    Side& side = sides_[(from + turn) & (kSides - 1)];
+    if (!side.known || side.direction.degrees != degrees) {
+      side.direction = directions_.At(degrees);
+      side.spike = DirectionOffset(side.direction, spikeLength_);
+      side.known = true;
+    }
+    return side;
+  }
+
+  // The divisor of a full sub-branch's length at point s.
+  std::int64_t Divisor(std::int32_t s) {
+    if (s < 0 || s >= kDivisors) {
+      return RoundScaled(s, lengthFactor_, lengthBase_);
+    }
+    if (!divisorKnown_[s]) {
+      divisors_[s] = RoundScaled(s, lengthFactor_, lengthBase_);
+      divisorKnown_[s] = true;
+    }
+    return divisors_[s];
+  }
+
+  // One branch in the direction of side `side`, its line in lineColour and everything that
+  // grows from it in colour_. A sub-branch without steps is only its line, so it is drawn here
+  // at once, without the call. The segments are the plain recursion's, in its order.
+  void Grow(const Stem& b, int side, std::uint32_t lineColour);
+
+  Segments& out_;
+  std::uint32_t& seed_;
+  const std::int32_t spread_;
+  const std::int32_t periodPlusOne_;
+  const std::int32_t lengthBase_;
+  const std::int32_t stepDivisor_;
+  const std::int32_t spikeLength_;
+  const std::int32_t jitter_;
+  const std::int32_t jitterRange_;
+  const double lengthFactor_;
+  const Directions directions_;
+  std::uint32_t colour_ = 0;
+  Side sides_[kSides] = {};
+  static constexpr int kDivisors = 64;
+  std::int64_t divisors_[kDivisors] = {};
+  bool divisorKnown_[kDivisors] = {};
+};
+
+void Grower::Grow(const Stem& b, int side, std::uint32_t lineColour) {
+  const Direction& direction = sides_[side].direction;
   const Offset end = DirectionOffset(direction, b.length);
-  out.Add(lineColour, b.x, b.y, b.x + end.dx, b.y + end.dy);
+  out_.Add(lineColour, b.x, b.y, b.x + end.dx, b.y + end.dy);
   if (b.steps == 0 || b.firstStep > b.steps - 1) {
     return;
   }
-  // Sub-branches start their own subdivision at 1.
-  const std::int32_t leftAngle = b.angle + shape.spread;
-  const std::int32_t rightAngle = b.angle - shape.spread;
-  const Direction left = shape.directions.At(leftAngle);
-  const Direction right = shape.directions.At(rightAngle);
-  const Offset leftSpike = DirectionOffset(left, shape.spikeLength);
-  const Offset rightSpike = DirectionOffset(right, shape.spikeLength);
+  const std::uint32_t colour = colour_;
+  const Side& left = SideOf(side, +1);
+  const Side& right = SideOf(side, -1);
   // In a register across the loop rather than behind a reference.
-  std::uint32_t r = seed;
+  std::uint32_t r = seed_;
   for (std::int32_t s = b.firstStep; s <= b.steps - 1; ++s) {
     std::int32_t p = Div(Multiply32(b.length, s), b.steps);
-    const std::int32_t j = RandomInt(r, shape.jitterRange) - shape.jitter;
+    const std::int32_t j = RandomInt(r, jitterRange_) - jitter_;
     if (0 <= p + j && p + j <= b.length) {
       p += j;
     }
     const Offset point = DirectionOffset(direction, p);
     const std::int32_t x = b.x + point.dx;
     const std::int32_t y = b.y + point.dy;
-    assert(shape.periodPlusOne != 0);
-    if (Mod(s, shape.periodPlusOne) != 0) {
-      out.Add(colour, x, y, x + leftSpike.dx, y + leftSpike.dy);
-      out.Add(colour, x, y, x + rightSpike.dx, y + rightSpike.dy);
+    assert(periodPlusOne_ != 0);
+    if (Mod(s, periodPlusOne_) != 0) {
+      out_.Add(colour, x, y, x + left.spike.dx, y + left.spike.dy);
+      out_.Add(colour, x, y, x + right.spike.dx, y + right.spike.dy);
       continue;
     }
-    const std::int64_t divisor = RoundScaled(s, shape.lengthFactor, shape.lengthBase);
+    const std::int64_t divisor = Divisor(s);
     // At least 2 with the tick's ranges: factor > 0 and base >= 2.
     assert(divisor != 0);
-    assert(shape.stepDivisor != 0);
+    assert(stepDivisor_ != 0);
     const auto length = static_cast<std::int32_t>(std::int64_t{b.length} / divisor);
-    const std::int32_t steps = Div(b.steps, shape.stepDivisor);
+    const std::int32_t steps = Div(b.steps, stepDivisor_);
     if (steps != 0) {
-      seed = r;
-      Grow(out, seed, shape, Stem{x, y, leftAngle, length, steps, 1}, left, colour, colour);
-      Grow(out, seed, shape, Stem{x, y, rightAngle, length, steps, 1}, right, colour, colour);
-      r = seed;
+      seed_ = r;
+      Grow(Stem{x, y, length, steps, 1}, (side + 1) & (kSides - 1), colour);
+      Grow(Stem{x, y, length, steps, 1}, (side - 1) & (kSides - 1), colour);
+      r = seed_;
     } else {
-      const Offset leftTip = DirectionOffset(left, length);
-      const Offset rightTip = DirectionOffset(right, length);
-      out.Add(colour, x, y, x + leftTip.dx, y + leftTip.dy);
-      out.Add(colour, x, y, x + rightTip.dx, y + rightTip.dy);
+      const Offset leftTip = DirectionOffset(left.direction, length);
+      const Offset rightTip = DirectionOffset(right.direction, length);
+      out_.Add(colour, x, y, x + leftTip.dx, y + leftTip.dy);
+      out_.Add(colour, x, y, x + rightTip.dx, y + rightTip.dy);
     }
   }
-  seed = r;
-}
-
-Shape ShapeOf(const BranchParams& b) {
-  return {.spread = b.Spread,
-          .periodPlusOne = b.Period + 1,
-          .lengthBase = b.LengthBase,
-          .stepDivisor = b.StepDivisor,
-          .spikeLength = b.SpikeLength,
-          .jitter = b.Jitter,
-          .jitterRange = 2 * b.Jitter + 1,
-          .lengthFactor = b.LengthFactor,
-          .directions = {}};
-}
-
-void Branch(Segments& out, std::uint32_t& seed, const Shape& shape, const BranchParams& b) {
-  Grow(out, seed, shape, Stem{b.X, b.Y, b.Angle, b.Length, b.Steps, b.FirstStep},
-       shape.directions.At(b.Angle), b.Colour, b.SubColour);
+  seed_ = r;
 }
 
 void Crystal(Segments& out, std::uint32_t& seed, const CrystalParams& c) {
+  // What the arms share; their own angles, lengths and colours come with each.
+  Grower grower(out, seed,
+                BranchParams{.X = c.X,
+                             .Y = c.Y,
+                             .Angle = 0,
+                             .Spread = c.Spread,
+                             .Length = c.Length,
+                             .Steps = c.Steps,
+                             .FirstStep = c.FirstStep,
+                             .Period = c.Period,
+                             .LengthBase = c.LengthBase,
+                             .StepDivisor = c.StepDivisor,
+                             .SpikeLength = c.SpikeLength,
+                             .LengthFactor = c.LengthFactor,
+                             .Jitter = c.Jitter,
+                             .Colour = 0,
+                             .SubColour = 0});
   for (std::int32_t i = 1; i <= c.Arms; ++i) {
     const std::int32_t r = RandomInt(seed, 48) + 192;
     const std::int32_t b = RandomInt(seed, 256 - r) + r;
@@ -173,26 +241,9 @@ void Crystal(Segments& out, std::uint32_t& seed, const CrystalParams& c) {
         ArmColour(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(b));
     // Two separate divisions: the half arm is not at (2i + 1) * 180 div Arms.
     const std::int32_t a = Div(i * 360, c.Arms) + c.BaseAngle;
-    BranchParams arm{.X = c.X,
-                     .Y = c.Y,
-                     .Angle = a,
-                     .Spread = c.Spread,
-                     .Length = c.Length,
-                     .Steps = c.Steps,
-                     .FirstStep = c.FirstStep,
-                     .Period = c.Period,
-                     .LengthBase = c.LengthBase,
-                     .StepDivisor = c.StepDivisor,
-                     .SpikeLength = c.SpikeLength,
-                     .LengthFactor = c.LengthFactor,
-                     .Jitter = c.Jitter,
-                     .Colour = colour,
-                     .SubColour = colour};
-    const Shape shape = ShapeOf(arm);
-    Branch(out, seed, shape, arm);
-    arm.Angle = a + Div(180, c.Arms);
-    arm.Length = Div(c.Length, 2);
-    Branch(out, seed, shape, arm);
+    grower.Branch(c.X, c.Y, a, c.Length, c.Steps, c.FirstStep, colour, colour);
+    grower.Branch(c.X, c.Y, a + Div(180, c.Arms), Div(c.Length, 2), c.Steps, c.FirstStep, colour,
+                  colour);
   }
 }
 
@@ -220,7 +271,9 @@ void DrawCrystal(CrystalCanvas& canvas, std::uint32_t& seed, std::int32_t X, std
 
 void DrawBranch(CrystalCanvas& canvas, std::uint32_t& seed, const BranchParams& branch) {
   Segments out(&canvas, HandOver<CrystalCanvas>);
-  Branch(out, seed, ShapeOf(branch), branch);
+  Grower(out, seed, branch)
+      .Branch(branch.X, branch.Y, branch.Angle, branch.Length, branch.Steps, branch.FirstStep,
+              branch.Colour, branch.SubColour);
 }
 
 void DrawBranch(CrystalCanvas& canvas, std::uint32_t& seed, std::int32_t X, std::int32_t Y,
