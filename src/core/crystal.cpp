@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "crystal_segments.h"
 #include "geometry.h"
 #include "random_source.h"
 #include "surface_canvas.h"
@@ -13,27 +14,23 @@ std::int32_t Multiply32(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
 }
 
+// DirectionOffset out of line, for the offsets that come once an arm or once a full point: the
+// inline one stays with the points and lines of every branch, and the saver stays small.
+[[gnu::noinline]] Offset OffsetAlong(const Direction& direction, std::int32_t length) {
+  return DirectionOffset(direction, length);
+}
+
 // A pale grey (red = green = r) tinted blue by as much as b exceeds r.
 std::uint32_t ArmColour(std::uint32_t r, std::uint32_t b) {
   return r | (r << 8) | (b << 16);
 }
 
-// A crystal's segments in the order the canvas gets them, each as the three calls the renderer
-// makes for it: the pen's colour, a move to its start, a line to its end. They are held back a
-// few hundred at a time and then handed over together, so that the arithmetic runs in loops of
-// its own rather than around a call a segment, and one Grow serves every kind of canvas.
+// A crystal's segments in the order the canvas gets them, held back a few hundred at a time and
+// then handed over together, so that the arithmetic runs in loops of its own rather than around
+// a call a segment, and one Grow serves every kind of canvas.
 class Segments {
  public:
-  struct Segment {
-    std::uint32_t colour;
-    std::int32_t x0;
-    std::int32_t y0;
-    std::int32_t x1;
-    std::int32_t y1;
-  };
-  using Handover = void (*)(void* canvas, const Segment* segments, int count);
-
-  Segments(void* canvas, Handover handover) : canvas_(canvas), handover_(handover) {}
+  Segments(void* canvas, SegmentSink sink) : canvas_(canvas), sink_(sink) {}
   Segments(const Segments&) = delete;
   Segments& operator=(const Segments&) = delete;
   ~Segments() { Flush(); }
@@ -46,28 +43,17 @@ class Segments {
     held_[count_++] = {colour, x0, y0, x1, y1};
   }
   void Flush() {
-    handover_(canvas_, held_, count_);
+    sink_(canvas_, held_, count_);
     count_ = 0;
   }
 
  private:
   static constexpr int kCapacity = 256;
   void* canvas_;
-  Handover handover_;
+  SegmentSink sink_;
   int count_ = 0;
-  Segment held_[kCapacity];
+  CrystalSegment held_[kCapacity];
 };
-
-template <class Canvas>
-void HandOver(void* canvas, const Segments::Segment* segments, int count) {
-  Canvas& c = *static_cast<Canvas*>(canvas);
-  for (int i = 0; i < count; ++i) {
-    const Segments::Segment& s = segments[i];
-    c.SetPenColor(s.colour);
-    c.MoveTo(s.x0, s.y0);
-    c.LineTo(s.x1, s.y1);
-  }
-}
 
 // Where one branch starts, how long it is and how it divides; where it points is its side.
 struct Stem {
@@ -103,7 +89,7 @@ class Grower {
               std::uint32_t colour) {
     Side& own = sides_[0];
     own.direction = directions_.At(angle);
-    own.spike = DirectionOffset(own.direction, spikeLength_);
+    own.spike = OffsetAlong(own.direction, spikeLength_);
     own.known = true;
     colour_ = colour;
     Grow(Stem{x, y, length, steps, firstStep}, 0, lineColour);
@@ -127,7 +113,7 @@ class Grower {
     Side& side = sides_[(from + turn) & (kSides - 1)];
     if (!side.known || side.direction.degrees != degrees) {
       side.direction = directions_.At(degrees);
-      side.spike = DirectionOffset(side.direction, spikeLength_);
+      side.spike = OffsetAlong(side.direction, spikeLength_);
       side.known = true;
     }
     return side;
@@ -207,8 +193,8 @@ void Grower::Grow(const Stem& b, int side, std::uint32_t lineColour) {
       Grow(Stem{x, y, length, steps, 1}, (side - 1) & (kSides - 1), colour);
       r = seed_;
     } else {
-      const Offset leftTip = DirectionOffset(left.direction, length);
-      const Offset rightTip = DirectionOffset(right.direction, length);
+      const Offset leftTip = OffsetAlong(left.direction, length);
+      const Offset rightTip = OffsetAlong(right.direction, length);
       out_.Add(colour, x, y, x + leftTip.dx, y + leftTip.dy);
       out_.Add(colour, x, y, x + rightTip.dx, y + rightTip.dy);
     }
@@ -249,39 +235,19 @@ void Crystal(Segments& out, std::uint32_t& seed, const CrystalParams& c) {
 
 }  // namespace
 
-void DrawCrystal(CrystalCanvas& canvas, std::uint32_t& seed, const CrystalParams& crystal) {
-  Segments out(&canvas, HandOver<CrystalCanvas>);
+void GrowCrystal(void* canvas, SegmentSink sink, std::uint32_t& seed,
+                 const CrystalParams& crystal) {
+  Segments out(canvas, sink);
   Crystal(out, seed, crystal);
 }
 
-void DrawCrystal(SurfaceCanvas& canvas, std::uint32_t& seed, const CrystalParams& crystal) {
-  Segments out(&canvas, HandOver<SurfaceCanvas>);
-  Crystal(out, seed, crystal);
-}
-
-void DrawCrystal(CrystalCanvas& canvas, std::uint32_t& seed, std::int32_t X, std::int32_t Y,
-                 std::int32_t Arms, std::int32_t BaseAngle, std::int32_t Spread,
-                 std::int32_t Length, std::int32_t Steps, std::int32_t FirstStep,
-                 std::int32_t Period, std::int32_t LengthBase, std::int32_t StepDivisor,
-                 std::int32_t SpikeLength, double LengthFactor, std::int32_t Jitter) {
-  DrawCrystal(canvas, seed,
-              CrystalParams{X, Y, Arms, BaseAngle, Spread, Length, Steps, FirstStep, Period,
-                            LengthBase, StepDivisor, SpikeLength, LengthFactor, Jitter});
-}
-
-void DrawBranch(CrystalCanvas& canvas, std::uint32_t& seed, const BranchParams& branch) {
-  Segments out(&canvas, HandOver<CrystalCanvas>);
+void GrowBranch(void* canvas, SegmentSink sink, std::uint32_t& seed, const BranchParams& branch) {
+  Segments out(canvas, sink);
   Grower(out, seed, branch)
       .Branch(branch.X, branch.Y, branch.Angle, branch.Length, branch.Steps, branch.FirstStep,
               branch.Colour, branch.SubColour);
 }
 
-void DrawBranch(CrystalCanvas& canvas, std::uint32_t& seed, std::int32_t X, std::int32_t Y,
-                std::int32_t Angle, std::int32_t Spread, std::int32_t Length, std::int32_t Steps,
-                std::int32_t FirstStep, std::int32_t Period, std::int32_t LengthBase,
-                std::int32_t StepDivisor, std::int32_t SpikeLength, double LengthFactor,
-                std::int32_t Jitter, std::uint32_t Colour, std::uint32_t SubColour) {
-  DrawBranch(canvas, seed,
-             BranchParams{X, Y, Angle, Spread, Length, Steps, FirstStep, Period, LengthBase,
-                          StepDivisor, SpikeLength, LengthFactor, Jitter, Colour, SubColour});
+void DrawCrystal(SurfaceCanvas& canvas, std::uint32_t& seed, const CrystalParams& crystal) {
+  GrowCrystal(&canvas, HandOver<SurfaceCanvas>, seed, crystal);
 }
