@@ -20,6 +20,18 @@ std::int32_t Multiply32(std::int32_t a, std::int32_t b) {
   return DirectionOffset(direction, length);
 }
 
+// length / divisor, truncated, as a 64-bit division whose quotient is kept to 32 bits. A divisor
+// of 32 bits (all of the tick's) needs only a 32-bit division, which a 32-bit processor does in
+// one instruction rather than a library call; -1 stays 64-bit, where -INT32_MIN is not a 32-bit
+// quotient.
+std::int32_t SubLength(std::int32_t length, std::int64_t divisor) {
+  const auto narrow = static_cast<std::int32_t>(divisor);
+  if (narrow == divisor && narrow != -1) {
+    return Div(length, narrow);
+  }
+  return static_cast<std::int32_t>(std::int64_t{length} / divisor);
+}
+
 // A pale grey (red = green = r) tinted blue by as much as b exceeds r.
 std::uint32_t ArmColour(std::uint32_t r, std::uint32_t b) {
   return r | (r << 8) | (b << 16);
@@ -185,7 +197,7 @@ void Grower::Grow(const Stem& b, int side, std::uint32_t lineColour) {
     // At least 2 with the tick's ranges: factor > 0 and base >= 2.
     assert(divisor != 0);
     assert(stepDivisor_ != 0);
-    const auto length = static_cast<std::int32_t>(std::int64_t{b.length} / divisor);
+    const std::int32_t length = SubLength(b.length, divisor);
     const std::int32_t steps = Div(b.steps, stepDivisor_);
     if (steps != 0) {
       seed_ = r;

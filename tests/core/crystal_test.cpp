@@ -476,6 +476,9 @@ TEST(CrystalAsItsRulesReadTest, EveryCallAndDrawIsThePlainRecursions) {
   c.LengthBase = 3;
   crystals.push_back(c);
   c = kLargestCrystal;
+  c.LengthFactor = 1e12;  // divisors past 32 bits
+  crystals.push_back(c);
+  c = kLargestCrystal;
   c.Length = 600000000;  // products past the quick factors' reach, and wrapping
   c.Steps = 12;
   crystals.push_back(c);
