@@ -45,7 +45,6 @@ class Segments {
   Segments(void* canvas, SegmentSink sink) : canvas_(canvas), sink_(sink) {}
   Segments(const Segments&) = delete;
   Segments& operator=(const Segments&) = delete;
-  ~Segments() { Flush(); }
 
   void Add(std::uint32_t colour, std::int32_t x0, std::int32_t y0, std::int32_t x1,
            std::int32_t y1) {
@@ -251,6 +250,8 @@ void GrowCrystal(void* canvas, SegmentSink sink, std::uint32_t& seed,
                  const CrystalParams& crystal) {
   Segments out(canvas, sink);
   Crystal(out, seed, crystal);
+  // Not from a destructor: where a canvas throws, what it has not taken is dropped, not retried.
+  out.Flush();
 }
 
 void GrowBranch(void* canvas, SegmentSink sink, std::uint32_t& seed, const BranchParams& branch) {
@@ -258,6 +259,7 @@ void GrowBranch(void* canvas, SegmentSink sink, std::uint32_t& seed, const Branc
   Grower(out, seed, branch)
       .Branch(branch.X, branch.Y, branch.Angle, branch.Length, branch.Steps, branch.FirstStep,
               branch.Colour, branch.SubColour);
+  out.Flush();
 }
 
 void DrawCrystal(SurfaceCanvas& canvas, std::uint32_t& seed, const CrystalParams& crystal) {

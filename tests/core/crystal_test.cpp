@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
 #include "bare_branch.h"
@@ -495,6 +497,32 @@ TEST(CrystalAsItsRulesReadTest, EveryCallAndDrawIsThePlainRecursions) {
         << "Length " << crystal.Length << " Steps " << crystal.Steps;
     EXPECT_EQ(seed, plainSeed);
   }
+}
+
+// A canvas that fails at its 1000th line: what it took before is the plain recursion's start,
+// and nothing reaches it twice or after the failure.
+TEST(CrystalAsItsRulesReadTest, ACanvasThatThrowsGetsThePlainStartAndNothingAfter) {
+  class FailingCanvas : public CallLogCanvas {
+   public:
+    void LineTo(int x, int y) override {
+      if (++lines_ == 1000) {
+        throw std::runtime_error("canvas full");
+      }
+      CallLogCanvas::LineTo(x, y);
+    }
+
+   private:
+    int lines_ = 0;
+  };
+  FailingCanvas failing;
+  std::uint32_t seed = 5;
+  EXPECT_THROW(DrawCrystal(failing, seed, kLargestCrystal), std::runtime_error);
+  CallLogCanvas plain;
+  std::uint32_t plainSeed = 5;
+  PlainCrystal(plain, plainSeed, kLargestCrystal);
+  // The failing line's colour and move came before it.
+  ASSERT_EQ(failing.calls.size(), 3u * 999 + 2);
+  EXPECT_TRUE(std::equal(failing.calls.begin(), failing.calls.end(), plain.calls.begin()));
 }
 
 // The positional forms are the same calls: the same segments and the same random draws.
