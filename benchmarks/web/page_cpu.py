@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """CPU of the page in Chromium: every process of the browser, plus the X server it shows on,
 over a span at the default settings, the browser in kiosk mode on a private 1920 x 1080 Xvfb, as
-a share of one core, and which of the browser's processes spends it; then, for the browser's own
-share, a reference page that changes one pixel of a full-window canvas at the same pace, and the
-page's figures beside it; and the page's own time for one tick (the core in WebAssembly and
-putImageData), stepped in a loop by the tests' clock.
+a share of one core, and which of the browser's processes spends it; beside it a reference page
+that changes one pixel of a full-window canvas at the same pace, and optionally another build of
+the page (--before), all measured in turn for a number of rounds, with the medians and the
+page's median ratio to the reference of the same round; and the page's own time for one tick (the
+core in WebAssembly and putImageData), stepped in a loop by the tests' clock.
 
-    page_cpu.py --page build/web/vintrella.html [--seconds 20] [--screen 1920x1080x24]
-                [--speed 25 ...]"""
+    page_cpu.py --page build/web/vintrella.html [--before OTHER.html] [--seconds 20]
+                [--rounds 3] [--screen 1920x1080x24] [--speed 25 ...]"""
 
 import argparse
 import collections
 import os
+import statistics
 import sys
 import tempfile
 import time
@@ -80,7 +82,8 @@ def sample(pids):
 
 
 def report(what, size, ticks, span, by_kind, server):
-    """Prints one measurement; returns its share of a core, the browser's and the server's."""
+    """Prints one measurement; returns its share of a core (the browser's and the server's) and
+    the share of each of the browser's kinds of process."""
     total = sum(by_kind.values()) / span
     print(f"{what}: canvas {size['width']} x {size['height']}, {ticks} ticks in {span:.1f} s; "
           f"Chromium {100 * total:.2f} % + Xvfb {100 * server:.2f} % = "
@@ -89,7 +92,9 @@ def report(what, size, ticks, span, by_kind, server):
         if used > 0:
             print(f"    {name:>20} {100 * used / span:6.2f} %")
     sys.stdout.flush()
-    return total + server
+    shares = {name: used / span for name, used in by_kind.items()}
+    shares["Xvfb"] = server
+    return total + server, shares
 
 
 def measure(page_path, screen, speed, seconds, tmp):
@@ -123,6 +128,7 @@ def measure(page_path, screen, speed, seconds, tmp):
         xvfb.stop()
 
 
+
 def tick_cost(page_path, width, height, ticks):
     """Milliseconds per tick, ticks stepped one after another at the defaults, headless."""
     with Browser() as browser:
@@ -134,35 +140,63 @@ def tick_cost(page_path, width, height, ticks):
         return cost
 
 
+def median(values):
+    return statistics.median(values) if values else 0.0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--page", required=True)
+    parser.add_argument("--before", help="another build of the page, measured in the same rounds")
     parser.add_argument("--seconds", type=float, default=20)
+    parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--screen", default="1920x1080x24")
     parser.add_argument("--speed", type=int, nargs="+", default=[25])
     args = parser.parse_args()
+    pages = {"page": os.path.abspath(args.page)}
+    if args.before:
+        pages["before"] = os.path.abspath(args.before)
     with tempfile.TemporaryDirectory() as tmp:
-        shares = {}
-        for speed in args.speed:
-            shares[speed] = report(f"speed {speed}", *measure(os.path.abspath(args.page),
-                                                                args.screen, speed, args.seconds,
-                                                                tmp))
         reference = os.path.join(tmp, "reference.html")
         with open(reference, "w") as f:
             f.write(REFERENCE_PAGE)
-        floor = report("reference, one pixel every 10 ms",
-                       *measure(reference, args.screen, 25, args.seconds, tmp))
-    # The page's figure beside what any page pays to show a canvas change at the same pace.
-    print(f"beside the reference page ({100 * floor:.2f} % of one core):")
-    for speed, share in shares.items():
-        above = f"{share / floor:.2f} x the reference" if floor > 0 else "reference idle"
-        print(f"    page at speed {speed:>2}: {100 * share:6.2f} % ({above}, "
-              f"{100 * (share - floor):+.2f} points)")
+        # Each subject once a round, the order turned by one each round, so that a slow spell of
+        # the machine falls on each of them in turn; the reference at the defaults' pace.
+        subjects = [(name, path, speed) for name, path in pages.items() for speed in args.speed]
+        subjects.append(("reference", reference, 25))
+        results = collections.defaultdict(list)
+        for round_number in range(args.rounds):
+            turn = round_number % len(subjects)
+            for name, path, speed in subjects[turn:] + subjects[:turn]:
+                label = ("reference, one pixel every 10 ms" if name == "reference"
+                         else f"{name} at speed {speed}")
+                results[name, speed].append(
+                    report(f"round {round_number + 1}, {label}",
+                           *measure(path, args.screen, speed, args.seconds, tmp)))
+    # Each figure beside what any page pays to show a canvas change at the same pace, in the
+    # same round; medians over the rounds.
+    floors = [share for share, _ in results["reference", 25]]
+    print(f"medians of {args.rounds} rounds of {args.seconds:g} s, % of one core "
+          f"(renderer, gpu-process, Xvfb):")
+    for (name, speed), measured in results.items():
+        kinds = {kind_name: median([by_kind.get(kind_name, 0.0) for _, by_kind in measured])
+                 for kind_name in ("renderer", "gpu-process", "Xvfb")}
+        parts = ", ".join(f"{100 * share:.2f}" for share in kinds.values())
+        total = median([share for share, _ in measured])
+        line = f"    {name:>9} at speed {speed:>2}: {100 * total:6.2f} % ({parts})"
+        if name != "reference":
+            ratios = [share / floor for (share, _), floor in zip(measured, floors) if floor > 0]
+            line += f", {median(ratios):.3f} x the reference (rounds: " + \
+                ", ".join(f"{ratio:.2f}" for ratio in ratios) + ")"
+        print(line)
     width, height = (int(n) for n in args.screen.split("x")[:2])
     ticks = 300
-    cost = tick_cost(os.path.abspath(args.page), width, height, ticks)
-    print(f"one tick, WebAssembly and putImageData: {cost:.3f} ms (mean of {ticks} at the "
-          f"defaults, {width} x {height}), {cost * 100 / 10:.2f} % of a core at one every 10 ms")
+    for name, path in pages.items():
+        costs = [tick_cost(path, width, height, ticks) for _ in range(3)]
+        cost = median(costs)
+        print(f"{name}, one tick, WebAssembly and putImageData: {cost:.3f} ms (median of 3 means "
+              f"of {ticks} at the defaults, {width} x {height}), {cost * 100 / 10:.2f} % of a core "
+              f"at one every 10 ms")
 
 
 if __name__ == "__main__":
