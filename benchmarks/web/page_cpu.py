@@ -3,15 +3,18 @@
 over a span at the default settings, the browser in kiosk mode on a private 1920 x 1080 Xvfb, as
 a share of one core, and which of the browser's processes spends it; beside it a reference page
 that changes one pixel of a full-window canvas at the same pace, and optionally another build of
-the page (--before), all measured in turn for a number of rounds, with the medians and the
-page's median ratio to the reference of the same round; and the page's own time for one tick (the
-core in WebAssembly and putImageData), stepped in a loop by the tests' clock.
+the page (--before). Each round runs them all at once, each in its own browser on its own X
+server, over the same span, once every page's panel has stepped aside; the summary gives the
+medians over the rounds and the page's median ratio to the reference of the same round. Then the
+page's own time for one tick (the core in WebAssembly and putImageData), stepped in a loop by
+the tests' clock.
 
     page_cpu.py --page build/web/vintrella.html [--before OTHER.html] [--seconds 20]
                 [--rounds 3] [--screen 1920x1080x24] [--speed 25 ...]"""
 
 import argparse
 import collections
+import contextlib
 import os
 import statistics
 import sys
@@ -97,36 +100,48 @@ def report(what, size, ticks, span, by_kind, server):
     return total + server, shares
 
 
-def measure(page_path, screen, speed, seconds, tmp):
-    xvfb = XvfbServer(os.path.join(tmp, f"xvfb-{speed}.log"), screen)
-    server, display = xvfb.pid, xvfb.display
+# The page at rest: its panel stepped aside after its while without input (the reference has none).
+AT_REST = "!document.getElementById('panel') || document.body.classList.contains('idle')"
+
+
+def measure(subjects, screen, seconds, tmp):
+    """Each subject, (page, speed), on its own Xvfb in its own browser, all at once over the same
+    span, so that whatever else the machine does weighs on each alike; for each, what report
+    takes."""
     width, height = screen.split("x")[:2]
-    try:
-        with Browser(["--kiosk", f"--window-size={width},{height}", "--window-position=0,0"],
-                     display=display) as browser:
+    with contextlib.ExitStack() as stack:
+        running = []
+        for number, (page_path, speed) in enumerate(subjects):
+            xvfb = XvfbServer(os.path.join(tmp, f"xvfb-{number}.log"), screen)
+            stack.callback(xvfb.stop)
+            browser = stack.enter_context(
+                Browser(["--kiosk", f"--window-size={width},{height}", "--window-position=0,0"],
+                        display=xvfb.display))
             # The kiosk window comes out one pixel short of the screen each way; the tab's own
             # screen is made the whole of it.
             page = browser.new_page(int(width), int(height))
             page.open(page_url(page_path, f"speed={speed}"))
-            size = page.evaluate("vintrella.size")
-            time.sleep(1)  # past the start: the module, the first screen
-            start = time.monotonic()
-            ticks_before = page.evaluate("vintrella.ticks")
-            before = sample(descendants(browser.process.pid))
-            server_before = cpu_seconds(server)
-            time.sleep(seconds)
-            after = sample(descendants(browser.process.pid))
-            server_after = cpu_seconds(server)
-            ticks = page.evaluate("vintrella.ticks") - ticks_before
-            span = time.monotonic() - start
+            running.append((xvfb, browser, page))
+        for _, _, page in running:
+            wait_for("the page at rest", lambda: page.evaluate(AT_REST), 60)
+        time.sleep(1)  # past the panel's fading
+        start = time.monotonic()
+        before = [(page.evaluate("vintrella.ticks"), sample(descendants(browser.process.pid)),
+                   cpu_seconds(xvfb.pid)) for xvfb, browser, page in running]
+        time.sleep(seconds)
+        after = [(page.evaluate("vintrella.ticks"), sample(descendants(browser.process.pid)),
+                  cpu_seconds(xvfb.pid)) for xvfb, browser, page in running]
+        span = time.monotonic() - start
+        results = []
+        for (xvfb, browser, page), (ticks0, times0, server0), (ticks1, times1, server1) in zip(
+                running, before, after):
             page.check_no_errors()
-        by_kind = collections.Counter()
-        for pid, (name, used) in after.items():
-            by_kind[name] += used - before.get(pid, (name, 0.0))[1]
-        return size, ticks, span, by_kind, (server_after - server_before) / span
-    finally:
-        xvfb.stop()
-
+            by_kind = collections.Counter()
+            for pid, (name, used) in times1.items():
+                by_kind[name] += used - times0.get(pid, (name, 0.0))[1]
+            results.append((page.evaluate("vintrella.size"), ticks1 - ticks0, span, by_kind,
+                            (server1 - server0) / span))
+        return results
 
 
 def tick_cost(page_path, width, height, ticks):
@@ -160,19 +175,18 @@ def main():
         reference = os.path.join(tmp, "reference.html")
         with open(reference, "w") as f:
             f.write(REFERENCE_PAGE)
-        # Each subject once a round, the order turned by one each round, so that a slow spell of
-        # the machine falls on each of them in turn; the reference at the defaults' pace.
+        # All subjects at once in each round; the reference at the defaults' pace.
         subjects = [(name, path, speed) for name, path in pages.items() for speed in args.speed]
         subjects.append(("reference", reference, 25))
         results = collections.defaultdict(list)
         for round_number in range(args.rounds):
-            turn = round_number % len(subjects)
-            for name, path, speed in subjects[turn:] + subjects[:turn]:
+            measured = measure([(path, speed) for _, path, speed in subjects], args.screen,
+                               args.seconds, tmp)
+            for (name, _, speed), figures in zip(subjects, measured):
                 label = ("reference, one pixel every 10 ms" if name == "reference"
                          else f"{name} at speed {speed}")
-                results[name, speed].append(
-                    report(f"round {round_number + 1}, {label}",
-                           *measure(path, args.screen, speed, args.seconds, tmp)))
+                results[name, speed].append(report(f"round {round_number + 1}, {label}",
+                                                   *figures))
     # Each figure beside what any page pays to show a canvas change at the same pace, in the
     # same round; medians over the rounds.
     floors = [share for share, _ in results["reference", 25]]
