@@ -5,9 +5,10 @@ a share of one core, and which of the browser's processes spends it; beside it a
 that changes one pixel of a full-window canvas at the same pace, and optionally another build of
 the page (--before). Each round runs them all at once, each in its own browser on its own X
 server, over the same span, once every page's panel has stepped aside; the summary gives the
-medians over the rounds and the page's median ratio to the reference of the same round. Then the
-page's own time for one tick (the core in WebAssembly and putImageData), stepped in a loop by
-the tests' clock.
+medians over the rounds, the page's median ratio to the reference of the same round, and the
+main thread's script time a tick as the browser counts it. Then the page's own time for one tick
+(the core in WebAssembly and putImageData), stepped in a loop by the tests' clock: with warm
+caches, a fraction of what the same work takes between ticks 10 ms apart.
 
     page_cpu.py --page build/web/vintrella.html [--before OTHER.html] [--seconds 20]
                 [--rounds 3] [--screen 1920x1080x24] [--speed 25 ...]"""
@@ -84,20 +85,21 @@ def sample(pids):
     return times
 
 
-def report(what, size, ticks, span, by_kind, server):
+def report(what, size, ticks, span, by_kind, server, script):
     """Prints one measurement; returns its share of a core (the browser's and the server's) and
-    the share of each of the browser's kinds of process."""
+    the share of each of the browser's kinds of process, with the script's time per tick."""
     total = sum(by_kind.values()) / span
+    per_tick = 1000 * script / ticks if ticks > 0 else 0.0
     print(f"{what}: canvas {size['width']} x {size['height']}, {ticks} ticks in {span:.1f} s; "
           f"Chromium {100 * total:.2f} % + Xvfb {100 * server:.2f} % = "
-          f"{100 * (total + server):.2f} % of one core")
+          f"{100 * (total + server):.2f} % of one core; script {per_tick:.3f} ms a tick")
     for name, used in by_kind.most_common():
         if used > 0:
             print(f"    {name:>20} {100 * used / span:6.2f} %")
     sys.stdout.flush()
     shares = {name: used / span for name, used in by_kind.items()}
     shares["Xvfb"] = server
-    return total + server, shares
+    return total + server, shares, per_tick
 
 
 # The page at rest: its panel stepped aside after its while without input (the reference has none).
@@ -121,27 +123,35 @@ def measure(subjects, screen, seconds, tmp):
             # screen is made the whole of it.
             page = browser.new_page(int(width), int(height))
             page.open(page_url(page_path, f"speed={speed}"))
+            page.send("Performance.enable")
             running.append((xvfb, browser, page))
         for _, _, page in running:
             wait_for("the page at rest", lambda: page.evaluate(AT_REST), 60)
         time.sleep(1)  # past the panel's fading
         start = time.monotonic()
         before = [(page.evaluate("vintrella.ticks"), sample(descendants(browser.process.pid)),
-                   cpu_seconds(xvfb.pid)) for xvfb, browser, page in running]
+                   cpu_seconds(xvfb.pid), script_seconds(page)) for xvfb, browser, page in running]
         time.sleep(seconds)
         after = [(page.evaluate("vintrella.ticks"), sample(descendants(browser.process.pid)),
-                  cpu_seconds(xvfb.pid)) for xvfb, browser, page in running]
+                  cpu_seconds(xvfb.pid), script_seconds(page)) for xvfb, browser, page in running]
         span = time.monotonic() - start
         results = []
-        for (xvfb, browser, page), (ticks0, times0, server0), (ticks1, times1, server1) in zip(
-                running, before, after):
+        for (xvfb, browser, page), (ticks0, times0, server0, script0), (
+                ticks1, times1, server1, script1) in zip(running, before, after):
             page.check_no_errors()
             by_kind = collections.Counter()
             for pid, (name, used) in times1.items():
                 by_kind[name] += used - times0.get(pid, (name, 0.0))[1]
             results.append((page.evaluate("vintrella.size"), ticks1 - ticks0, span, by_kind,
-                            (server1 - server0) / span))
+                            (server1 - server0) / span, script1 - script0))
         return results
+
+
+def script_seconds(page):
+    """The time the page's main thread has spent in script so far (the tick's WebAssembly and
+    putImageData among it), as the browser counts it."""
+    metrics = page.send("Performance.getMetrics")["metrics"]
+    return next(metric["value"] for metric in metrics if metric["name"] == "ScriptDuration")
 
 
 def tick_cost(page_path, width, height, ticks):
@@ -189,17 +199,19 @@ def main():
                                                    *figures))
     # Each figure beside what any page pays to show a canvas change at the same pace, in the
     # same round; medians over the rounds.
-    floors = [share for share, _ in results["reference", 25]]
+    floors = [share for share, _, _ in results["reference", 25]]
     print(f"medians of {args.rounds} rounds of {args.seconds:g} s, % of one core "
-          f"(renderer, gpu-process, Xvfb):")
+          f"(renderer, gpu-process, Xvfb), and the main thread's script time a tick as it runs:")
     for (name, speed), measured in results.items():
-        kinds = {kind_name: median([by_kind.get(kind_name, 0.0) for _, by_kind in measured])
+        kinds = {kind_name: median([by_kind.get(kind_name, 0.0) for _, by_kind, _ in measured])
                  for kind_name in ("renderer", "gpu-process", "Xvfb")}
         parts = ", ".join(f"{100 * share:.2f}" for share in kinds.values())
-        total = median([share for share, _ in measured])
-        line = f"    {name:>9} at speed {speed:>2}: {100 * total:6.2f} % ({parts})"
+        total = median([share for share, _, _ in measured])
+        script = median([per_tick for _, _, per_tick in measured])
+        line = (f"    {name:>9} at speed {speed:>2}: {100 * total:6.2f} % ({parts}), script "
+                f"{script:.3f} ms a tick")
         if name != "reference":
-            ratios = [share / floor for (share, _), floor in zip(measured, floors) if floor > 0]
+            ratios = [share / floor for (share, _, _), floor in zip(measured, floors) if floor > 0]
             line += f", {median(ratios):.3f} x the reference (rounds: " + \
                 ", ".join(f"{ratio:.2f}" for ratio in ratios) + ")"
         print(line)
@@ -208,9 +220,9 @@ def main():
     for name, path in pages.items():
         costs = [tick_cost(path, width, height, ticks) for _ in range(3)]
         cost = median(costs)
-        print(f"{name}, one tick, WebAssembly and putImageData: {cost:.3f} ms (median of 3 means "
-              f"of {ticks} at the defaults, {width} x {height}), {cost * 100 / 10:.2f} % of a core "
-              f"at one every 10 ms")
+        print(f"{name}, one tick stepped, WebAssembly and putImageData: {cost:.3f} ms (median of 3 "
+              f"means of {ticks} at the defaults, {width} x {height}), {cost * 100 / 10:.2f} % of "
+              f"a core at one every 10 ms")
 
 
 if __name__ == "__main__":
