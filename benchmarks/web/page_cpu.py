@@ -2,8 +2,9 @@
 """CPU of the page in Chromium: every process of the browser, plus the X server it shows on,
 over a span at the default settings, the browser in kiosk mode on a private 1920 x 1080 Xvfb, as
 a share of one core, and which of the browser's processes spends it; beside it a reference page
-that changes one pixel of a full-window canvas at the same pace, and optionally another build of
-the page (--before). Each round runs them all at once, each in its own browser on its own X
+that changes one pixel of a full-window canvas at the same pace, a second one that puts a block
+of about a crystal's size at a new place each time, and optionally another build of the page
+(--before). Each round runs them all at once, each in its own browser on its own X
 server, over the same span, once every page's panel has stepped aside; the summary gives the
 medians over the rounds, the page's median ratio to the reference of the same round, and the
 main thread's script time a tick as the browser counts it. Then the page's own time for one tick
@@ -45,6 +46,31 @@ function tick() {
 setTimeout(tick, 10);
 </script></body></html>
 """
+
+# The same with a block of about a crystal's rectangle at the defaults (non-wipe ticks change
+# about 14 000 pixels) at a new place each tick, the places from a fixed sequence: what showing
+# changes of that size scattered over the screen costs the browser, whatever draws them.
+def _replaced(text, *pairs):
+    for old, new in pairs:
+        if old not in text:
+            raise ValueError(f"no {old!r} to replace")
+        text = text.replace(old, new)
+    return text
+
+
+BLOCKS_PAGE = _replaced(
+    REFERENCE_PAGE,
+    ("const dot = context.createImageData(1, 1);",
+     "const dot = context.createImageData(120, 120); dot.data.fill(255); let place = 1;"),
+    ("  dot.data.set([vintrella.ticks & 255, 255, 255, 255]);\n"
+     "  context.putImageData(dot, vintrella.ticks % canvas.width, 0);",
+     "  dot.data[0] = vintrella.ticks & 255;\n"
+     "  place = (Math.imul(place, 1103515245) + 12345) >>> 0;\n"
+     "  context.putImageData(dot, place % (canvas.width - 120), (place >>> 16) % "
+     "(canvas.height - 120));"))
+
+REFERENCES = [("reference", REFERENCE_PAGE, "reference, one pixel every 10 ms"),
+              ("blocks", BLOCKS_PAGE, "blocks, 120 x 120 at a new place every 10 ms")]
 
 
 def kind(pid):
@@ -182,24 +208,27 @@ def main():
     if args.before:
         pages["before"] = os.path.abspath(args.before)
     with tempfile.TemporaryDirectory() as tmp:
-        reference = os.path.join(tmp, "reference.html")
-        with open(reference, "w") as f:
-            f.write(REFERENCE_PAGE)
-        # All subjects at once in each round; the reference at the defaults' pace.
+        # All subjects at once in each round; the reference pages at the defaults' pace.
         subjects = [(name, path, speed) for name, path in pages.items() for speed in args.speed]
-        subjects.append(("reference", reference, 25))
+        labels = {}
+        for name, text, label in REFERENCES:
+            path = os.path.join(tmp, f"{name}.html")
+            with open(path, "w") as f:
+                f.write(text)
+            subjects.append((name, path, 25))
+            labels[name] = label
         results = collections.defaultdict(list)
         for round_number in range(args.rounds):
             measured = measure([(path, speed) for _, path, speed in subjects], args.screen,
                                args.seconds, tmp)
             for (name, _, speed), figures in zip(subjects, measured):
-                label = ("reference, one pixel every 10 ms" if name == "reference"
-                         else f"{name} at speed {speed}")
+                label = labels.get(name, f"{name} at speed {speed}")
                 results[name, speed].append(report(f"round {round_number + 1}, {label}",
                                                    *figures))
     # Each figure beside what any page pays to show a canvas change at the same pace, in the
     # same round; medians over the rounds.
     floors = [share for share, _, _ in results["reference", 25]]
+    blocks = [share for share, _, _ in results["blocks", 25]]
     print(f"medians of {args.rounds} rounds of {args.seconds:g} s, % of one core "
           f"(renderer, gpu-process, Xvfb), and the main thread's script time a tick as it runs:")
     for (name, speed), measured in results.items():
@@ -214,6 +243,9 @@ def main():
             ratios = [share / floor for (share, _, _), floor in zip(measured, floors) if floor > 0]
             line += f", {median(ratios):.3f} x the reference (rounds: " + \
                 ", ".join(f"{ratio:.2f}" for ratio in ratios) + ")"
+        if name not in labels:
+            ratios = [share / floor for (share, _, _), floor in zip(measured, blocks) if floor > 0]
+            line += f", {median(ratios):.3f} x the blocks"
         print(line)
     width, height = (int(n) for n in args.screen.split("x")[:2])
     ticks = 300
