@@ -4,12 +4,13 @@ over a span at the default settings, the browser in kiosk mode on a private 1920
 a share of one core, and which of the browser's processes spends it; beside it a reference page
 that changes one pixel of a full-window canvas at the same pace, a second one that puts a block
 of about a crystal's size at a new place each time, and optionally another build of the page
-(--before). Each round runs them all at once, each in its own browser on its own X
-server, over the same span, once every page's panel has stepped aside; the summary gives the
-medians over the rounds, the page's median ratio to the reference of the same round, and the
-main thread's script time a tick as the browser counts it. Then the page's own time for one tick
-(the core in WebAssembly and putImageData), stepped in a loop by the tests' clock: with warm
-caches, a fraction of what the same work takes between ticks 10 ms apart.
+(--before). Each round runs them all at once, each in its own browser on its own X server, over
+the same span, once every page's panel has stepped aside, the order in which they start turned
+by one each round; the summary gives the medians over the rounds, the page's median ratio to
+each reference in the same round, and the main thread's script time a tick as the browser counts
+it. Then the page's own time for one tick (the core in WebAssembly and putImageData), stepped in
+a loop by the tests' clock: with warm caches, a fraction of what the same work takes between
+ticks 10 ms apart.
 
     page_cpu.py --page build/web/vintrella.html [--before OTHER.html] [--seconds 20]
                 [--rounds 3] [--screen 1920x1080x24] [--speed 25 ...]"""
@@ -219,9 +220,13 @@ def main():
             labels[name] = label
         results = collections.defaultdict(list)
         for round_number in range(args.rounds):
-            measured = measure([(path, speed) for _, path, speed in subjects], args.screen,
+            # The first started and first sampled reads a few hundredths of the reference higher
+            # with five others beside it: the order turns by one each round.
+            turn = round_number % len(subjects)
+            order = subjects[turn:] + subjects[:turn]
+            measured = measure([(path, speed) for _, path, speed in order], args.screen,
                                args.seconds, tmp)
-            for (name, _, speed), figures in zip(subjects, measured):
+            for (name, _, speed), figures in zip(order, measured):
                 label = labels.get(name, f"{name} at speed {speed}")
                 results[name, speed].append(report(f"round {round_number + 1}, {label}",
                                                    *figures))
