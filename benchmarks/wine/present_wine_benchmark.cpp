@@ -139,10 +139,12 @@ int main(int argc, char** argv) {
                            {"BitBlt of their union", &BitBltUnion}}};
   const Clock clock;
   std::vector<double> flushes, peeks;
-  int wipes = 0;
+  int wipes = 0, wholeWipes = 0;
   for (int tick = 0; tick < ticks; ++tick) {
     const TickResult result = screen->Tick(settings);
     wipes += result.wiped;
+    wholeWipes += result.wiped && result.changed.size() == 1 &&
+                  result.changed.front() == copy.Pixels().Bounds();
     if (tick % 16 == 15) {
       Way& way = ways[static_cast<std::size_t>(tick / 16) % ways.size()];
       way.present(window, copy, result.changed);
@@ -173,8 +175,10 @@ int main(int argc, char** argv) {
   ScreenSaverForm->Hide();
   forms::Application.DestroyForms();
 
-  std::printf("present on a %dx%d saver window: %d ticks at count %d, size %d (%d wipes); us\n",
-              width, height, ticks, count, size, wipes);
+  std::printf(
+      "present on a %dx%d saver window: %d ticks at count %d, size %d (%d wipes, %d of the whole "
+      "screen); us\n",
+      width, height, ticks, count, size, wipes, wholeWipes);
   std::printf("%-24s %8s %8s %12s  %s\n", "", "median", "mean", "mean, wipes", "same pixels");
   bool allSame = true;
   for (const Way& way : ways) {
