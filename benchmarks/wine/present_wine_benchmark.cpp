@@ -6,11 +6,13 @@
 // beside a second peek with nothing left to flush.
 // Every 16th tick shows one way alone and checks that the window then holds the copy's pixels.
 // Prints the median and the mean of each in microseconds, and the mean over the wiping ticks alone.
+// With PAUSE milliseconds, the program sleeps that long before each tick, as the saver waits for
+// its timer, and each tick shows one way only, in turn: each figure is then one from cold caches.
 // Run it under Wine with a display:
 //   export VINTRELLA_WINE_STATE=$PWD/build/windows/wine
 //   scripts/wine-env start
-//   scripts/wine-run build/windows/benchmarks/wine/present_wine_benchmark.exe [TICKS [COUNT SIZE]]
-//   scripts/wine-env stop
+//   scripts/wine-run build/windows/benchmarks/wine/present_wine_benchmark.exe [TICKS [COUNT SIZE
+//   [PAUSE]]] scripts/wine-env stop
 #include <windows.h>
 
 #include <algorithm>
@@ -116,6 +118,7 @@ int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3000;
   const int count = argc > 3 ? std::atoi(argv[2]) : 50;
   const int size = argc > 3 ? std::atoi(argv[3]) : 100;
+  const int pause = argc > 4 ? std::max(0, std::atoi(argv[4])) : 0;
   SetProcessDPIAware();
 
   forms::Application.CreateForm(ConfigForm);
@@ -141,6 +144,9 @@ int main(int argc, char** argv) {
   std::vector<double> flushes, peeks;
   int wipes = 0, wholeWipes = 0;
   for (int tick = 0; tick < ticks; ++tick) {
+    if (pause > 0) {
+      Sleep(static_cast<DWORD>(pause));
+    }
     const TickResult result = screen->Tick(settings);
     wipes += result.wiped;
     wholeWipes += result.wiped && result.changed.size() == 1 &&
@@ -154,7 +160,7 @@ int main(int argc, char** argv) {
     }
     // Wipes come at a fixed spacing: their turns go round by their own number.
     const auto first = static_cast<std::size_t>(result.wiped ? wipes : tick);
-    for (std::size_t i = 0; i < ways.size(); ++i) {
+    for (std::size_t i = 0; i < (pause > 0 ? 1 : ways.size()); ++i) {
       Way& way = ways[(first + i) % ways.size()];
       const long long start = clock.Now();
       way.present(window, copy, result.changed);
@@ -177,13 +183,17 @@ int main(int argc, char** argv) {
 
   std::printf(
       "present on a %dx%d saver window: %d ticks at count %d, size %d (%d wipes, %d of the whole "
-      "screen); us\n",
-      width, height, ticks, count, size, wipes, wholeWipes);
+      "screen), %d ms before each; us\n",
+      width, height, ticks, count, size, wipes, wholeWipes, pause);
   std::printf("%-24s %8s %8s %12s  %s\n", "", "median", "mean", "mean, wipes", "same pixels");
   bool allSame = true;
   for (const Way& way : ways) {
-    std::printf("%-24s %8.1f %8.1f %12.1f  %s\n", way.name, Median(way.all), Mean(way.all),
-                Mean(way.wipes), way.samePixels ? "yes" : "NO");
+    char wipeMean[16] = "-";  // no wipe fell to this way
+    if (!way.wipes.empty()) {
+      std::snprintf(wipeMean, sizeof wipeMean, "%.1f", Mean(way.wipes));
+    }
+    std::printf("%-24s %8.1f %8.1f %12s  %s\n", way.name, Median(way.all), Mean(way.all), wipeMean,
+                way.samePixels ? "yes" : "NO");
     allSame = allSame && way.samePixels;
   }
   std::printf("%-24s %8.1f %8.1f\n", "peek with the flush", Median(flushes), Mean(flushes));
