@@ -14,6 +14,7 @@
 #include "crystal_screen.h"
 #include "desktop_picture.h"
 #include "dismissal.h"
+#include "frame_pace.h"
 #include "frame_rate.h"
 #include "hack_tick.h"
 #include "stop_signals.h"
@@ -30,6 +31,9 @@ using Clock = std::chrono::steady_clock;
 
 // How long the clean-up after a stop signal may take before the signal ends the hack anyway.
 constexpr std::chrono::milliseconds kCleanUpLimit{500};
+// The longest the window's events wait after a frame while the hack sleeps on the stop signals
+// alone: too short for anyone to see, long enough that a frame of fast ticks is one wake-up.
+constexpr std::chrono::milliseconds kEventsWaitMost{40};
 
 // The saver's screen on one window at one size: the image it draws into, over the picture a wipe
 // puts back, with the settings of the command line.
@@ -91,8 +95,9 @@ class Hack {
   std::optional<int> CheckErrors();
   void CheckStop();
   // The earliest the display shows another frame: one period after the last one shown.
-  Clock::time_point FrameDue() const { return lastShown_ + framePeriod_; }
+  Clock::time_point FrameDue() const { return lastShown_ + displayPeriod_; }
   Clock::time_point NextFrame() const;
+  Clock::time_point QuietUntil() const;
   void DrawFrame(Clock::time_point now);
   void Wait();
 
@@ -112,10 +117,10 @@ class Hack {
   std::optional<std::pair<int, int>> newSize_;
   std::optional<HackEnd> end_;
   // The tick clock runs at the saver's interval; what it draws is shown at most once a frame of
-  // the display, every frame a state after a whole tick.
+  // the display, every frame a state after the same whole number of ticks.
   Clock::time_point nextTick_;
-  Clock::duration framePeriod_{};
-  int ticksPerFrame_ = 1;  // the most a frame draws; ticks due beyond it are dropped
+  Clock::duration displayPeriod_{};
+  FramePace pace_{.ticks = 1, .mostTicks = 2};
   Clock::time_point lastShown_;
   std::vector<PixelRect> changed_;  // what the ticks of one frame changed
   ScreenPoint startPointer_{0, 0};
@@ -135,9 +140,8 @@ std::optional<int> Hack::Open() {
   if (own) {
     target_.CreateOwn(options_);
   }
-  framePeriod_ = target_.FramePeriod();
-  ticksPerFrame_ =
-      static_cast<int>((framePeriod_ + interval_ - Clock::duration(1)) / interval_) + 1;
+  displayPeriod_ = target_.FramePeriod();
+  pace_ = PaceFrames(interval_, displayPeriod_);
   if (options_.showFps) {
     frameRate_.emplace(display_, target_.Id(), target_.Colours().PixelOf(0xFFFFFF),
                        target_.Colours().PixelOf(0));
@@ -298,16 +302,22 @@ std::optional<int> Hack::CheckErrors() {
   return std::nullopt;
 }
 
-// When the next frame may be drawn: its first tick due, and a display frame after the last.
+// When the next frame may be drawn: its last tick due, and a display frame after the last frame.
 Clock::time_point Hack::NextFrame() const {
-  return std::max(nextTick_, FrameDue());
+  return std::max(nextTick_ + interval_ * (pace_.ticks - 1), FrameDue());
+}
+
+// How long after a frame the hack sleeps on the stop signals alone, not woken by the put's
+// completion: until the next frame, or as long as the window's events may wait.
+Clock::time_point Hack::QuietUntil() const {
+  return std::min(NextFrame(), lastShown_ + kEventsWaitMost);
 }
 
 // The ticks due by now, drawn together and shown as one frame: what the window gets is the
 // screen after the last of them.
 void Hack::DrawFrame(Clock::time_point now) {
   changed_.clear();
-  for (int drawn = 0; drawn < ticksPerFrame_ && nextTick_ <= now; ++drawn) {
+  for (int drawn = 0; drawn < pace_.mostTicks && nextTick_ <= now; ++drawn) {
     const std::span<const PixelRect> changed = screen_->Tick();
     changed_.insert(changed_.end(), changed.begin(), changed.end());
     nextTick_ += interval_;
@@ -324,15 +334,15 @@ void Hack::DrawFrame(Clock::time_point now) {
   XFlush(display_);
 }
 
-// Sleeps until the next frame, an event or a signal. For a frame after the last one the hack
-// sleeps on the stop signals alone, and reads the put's completion and any other event when it
-// wakes; after that on the X connection too.
+// Sleeps until the next frame, an event or a signal. Right after a frame the hack sleeps on the
+// stop signals alone, and reads the put's completion and any other event when it wakes; after
+// that on the X connection too.
 void Hack::Wait() {
   const auto now = Clock::now();
-  const bool quiet = running_ && now < FrameDue();
+  const bool quiet = running_ && now < QuietUntil();
   std::optional<Clock::time_point> until;
   if (quiet) {
-    until = FrameDue();
+    until = QuietUntil();
   } else if (running_ && !screen_->Busy()) {
     until = NextFrame();
   }
