@@ -139,23 +139,49 @@ constexpr std::int64_t QuickFactor(const Extended& value) {
 
 std::int64_t RoundedProductExactly(const Extended& value, std::int32_t n);
 
+// Whether a 64 x 64-bit product is one instruction. On 32-bit x86 it takes three, and the quick
+// products below are taken apart into 32-bit words instead; everywhere else (64-bit processors,
+// WebAssembly's i64) the one product is shorter.
+#if defined(__i386__)
+inline constexpr bool kOneInstructionProduct64 = false;
+#else
+inline constexpr bool kOneInstructionProduct64 = true;
+#endif
+
 // RoundHalfEven(value * n) from quick = QuickFactor(value) alone, where that decides: stores it
 // and returns true. The quick product lies within |n| units of 2^-32 of the exact one, and the
 // rounding to 64 bits moves that less than one unit, so a fraction clear of 1/2 by more than
 // |n| + 1 units rounds as it is.
 inline bool QuickRoundedProduct(std::int64_t quick, std::int32_t n, std::int64_t& result) {
-  constexpr std::int64_t kLimit = std::int64_t{1} << 29;  // keeps the quick product below 2^62
-  // Wrapping, for the factor that says there is none: the result is then not used.
-  const std::uint64_t product =
-      static_cast<std::uint64_t>(quick) * static_cast<std::uint64_t>(std::int64_t{n});
-  const std::uint64_t m = static_cast<std::uint64_t>(n < 0 ? -std::int64_t{n} : std::int64_t{n});
-  const std::uint64_t part = product & 0xFFFFFFFFu;
-  constexpr std::uint64_t kHalf = std::uint64_t{1} << 31;
-  result = static_cast<std::int64_t>(product + kHalf) >> 32;
-  // Clear unless kHalf - m - 2 <= part <= kHalf + m + 2, tested as one unsigned range, and all
-  // of it without a branch: which side of 1/2 a product falls is as good as random.
-  return (quick != kNoQuickFactor) & (n < kLimit) & (n > -kLimit) &
-         (part + m + 2 - kHalf > 2 * m + 4);
+  // |n| below 2^29 keeps the quick product below 2^62 in magnitude. Past that, and for the factor
+  // that says there is none, the product wraps and its result is not used. The test is clear
+  // unless kHalf - m - 2 <= part <= kHalf + m + 2, as one unsigned range, and all of it without a
+  // branch: which side of 1/2 a product falls is as good as random.
+  constexpr std::uint32_t kLimit = std::uint32_t{1} << 29;
+  constexpr std::uint32_t kHalf = std::uint32_t{1} << 31;
+  const auto un = static_cast<std::uint32_t>(n);
+  const std::uint32_t m = n < 0 ? 0 - un : un;
+  if constexpr (kOneInstructionProduct64) {
+    const std::uint64_t product =
+        static_cast<std::uint64_t>(quick) * static_cast<std::uint64_t>(std::int64_t{n});
+    const std::uint64_t part = product & 0xFFFFFFFFu;
+    result = static_cast<std::int64_t>(product + kHalf) >> 32;
+    return (quick != kNoQuickFactor) & (m < kLimit) &
+           (part + m + 2 - kHalf > std::uint64_t{2} * m + 4);
+  } else {
+    // quick is high * 2^32 + low with a small signed high word, and n is its unsigned word less
+    // 2^32 where negative: the product's two words from one 32 x 32-bit product and one 32-bit
+    // one. No factor below 2 in magnitude has the high word of kNoQuickFactor.
+    const auto low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(quick));
+    const auto high = static_cast<std::uint32_t>(static_cast<std::uint64_t>(quick) >> 32);
+    const std::uint64_t lowProduct = std::uint64_t{low} * un;
+    const auto part = static_cast<std::uint32_t>(lowProduct);
+    const std::uint32_t productHigh =
+        static_cast<std::uint32_t>(lowProduct >> 32) + high * un - (n < 0 ? low : 0);
+    // Rounded half up: the high word, and one more where the low word is a half or more.
+    result = static_cast<std::int32_t>(productHigh + (part >> 31));
+    return (high != 0x80000000u) & (m < kLimit) & (part + m + 2 - kHalf > 2 * m + 4);
+  }
 }
 
 // RoundHalfEven(value * n), given quick = QuickFactor(value).

@@ -18,13 +18,6 @@ constexpr SinCosCorrection kSinCosCorrections[] = {
 #include "sin_cos_corrections.inc"
 };
 
-// A contract error of the caller: the renderer never asks for such an angle. Written without
-// formatting, which would pull a printf with its floating-point conversions into the saver.
-[[noreturn]] [[gnu::noinline, gnu::cold]] void OutsideTheTable() {
-  std::fputs("DirectionOf: an angle outside the table\n", stderr);
-  std::abort();
-}
-
 std::uint64_t Magnitude(std::int64_t value) {
   return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
 }
@@ -42,13 +35,8 @@ double DegToRad(std::int32_t degrees) {
 namespace {
 constexpr std::size_t kTabledDegrees = kLastTabledDegree - kFirstTabledDegree + 1;
 
-// The quick factors of a degree, packed apart from the exact values: 16 bytes a degree, so that
-// the part the renderer reads on every segment stays in the cache between ticks.
-struct QuickSinCos {
-  std::int64_t sine;
-  std::int64_t cosine;
-};
-
+// The quick factors packed apart from the exact values, so that the part the renderer reads on
+// every segment stays in the cache between ticks.
 struct DirectionTables {
   std::array<QuickSinCos, kTabledDegrees> quick;
   std::array<ExtendedSinCos, kTabledDegrees> exact;
@@ -76,45 +64,31 @@ const DirectionTables& Tables() {
   return tables;
 }
 
-std::size_t TableIndex(std::int32_t degrees) {
-  if (degrees < kFirstTabledDegree || degrees > kLastTabledDegree) {
-    OutsideTheTable();
-  }
-  return static_cast<std::size_t>(degrees - kFirstTabledDegree);
-}
 }  // namespace
 
+// A contract error of the caller: the renderer never asks for such an angle. Written without
+// formatting, which would pull a printf with its floating-point conversions into the saver.
+[[gnu::noinline, gnu::cold]] void Directions::OutsideTheTable() {
+  std::fputs("DirectionOf: an angle outside the table\n", stderr);
+  std::abort();
+}
+
+Directions::Directions() : quick_(Tables().quick.data()) {}
+
 ExtendedSinCos DirectionOf(std::int32_t degrees) {
-  return Tables().exact[TableIndex(degrees)];
+  const Direction looked = Directions().At(degrees);
+  return Tables().exact[static_cast<std::size_t>(looked.degrees - kFirstTabledDegree)];
 }
 
 Direction DirectionAt(std::int32_t degrees) {
-  const QuickSinCos& quick = Tables().quick[TableIndex(degrees)];
-  return {quick.sine, quick.cosine, degrees};
+  return Directions().At(degrees);
 }
 
-namespace {
-[[gnu::noinline]] Offset DirectionOffsetExactly(const ExtendedSinCos& direction,
-                                                std::int32_t length) {
+[[gnu::noinline, gnu::cold]] Offset ExactDirectionOffset(std::int32_t degrees,
+                                                         std::int32_t length) {
+  const ExtendedSinCos direction = DirectionOf(degrees);
   return {static_cast<std::int32_t>(RoundedProductExactly(direction.Sine(), length)),
           static_cast<std::int32_t>(RoundedProductExactly(direction.Cosine(), length))};
-}
-
-[[gnu::noinline]] Offset DirectionOffsetExactly(std::int32_t degrees, std::int32_t length) {
-  return DirectionOffsetExactly(DirectionOf(degrees), length);
-}
-}  // namespace
-
-[[gnu::noinline]] Offset DirectionOffset(const Direction& direction, std::int32_t length) {
-  // Both quick products first, with no call in between, so that the usual case needs no stack.
-  std::int64_t dx = 0;
-  std::int64_t dy = 0;
-  const bool quickX = QuickRoundedProduct(direction.sineQuick, length, dx);
-  const bool quickY = QuickRoundedProduct(direction.cosineQuick, length, dy);
-  if (quickX & quickY) {
-    return {static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy)};
-  }
-  return DirectionOffsetExactly(direction.degrees, length);
 }
 
 Offset DirectionOffset(std::int32_t degrees, std::int32_t length) {

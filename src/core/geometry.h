@@ -28,7 +28,30 @@ struct Direction {
   std::int64_t cosineQuick;
   std::int32_t degrees;
 };
-// Stops the program for an angle outside the table, as DirectionOf does.
+
+// The quick factors of every tabled degree, 16 bytes a degree.
+struct QuickSinCos {
+  std::int64_t sine;
+  std::int64_t cosine;
+};
+
+// The table's quick half, fetched once for all the directions of a crystal rather than once a
+// direction. At stops the program for an angle outside the table, as DirectionOf does.
+class Directions {
+ public:
+  Directions();
+  Direction At(std::int32_t degrees) const {
+    if (degrees < kFirstTabledDegree || degrees > kLastTabledDegree) [[unlikely]] {
+      OutsideTheTable();
+    }
+    const QuickSinCos& quick = quick_[degrees - kFirstTabledDegree];
+    return {quick.sine, quick.cosine, degrees};
+  }
+
+ private:
+  [[noreturn]] static void OutsideTheTable();
+  const QuickSinCos* quick_;
+};
 Direction DirectionAt(std::int32_t degrees);
 
 // Offset of the point `length` pixels along `degrees` (0 = down, 90 = right): the extended sine or
@@ -39,8 +62,21 @@ struct Offset {
   friend bool operator==(const Offset&, const Offset&) = default;
 };
 Offset DirectionOffset(std::int32_t degrees, std::int32_t length);
-// The same for a direction already looked up.
-Offset DirectionOffset(const Direction& direction, std::int32_t length);
+// The few offsets the quick factors leave open, from the exact values.
+Offset ExactDirectionOffset(std::int32_t degrees, std::int32_t length);
+// The same for a direction already looked up; inline, as the renderer asks it for every point.
+inline Offset DirectionOffset(const Direction& direction, std::int32_t length) {
+  // Both quick products first and without a branch between them: either is as likely to be
+  // clear as the other.
+  std::int64_t dx = 0;
+  std::int64_t dy = 0;
+  const bool quickX = QuickRoundedProduct(direction.sineQuick, length, dx);
+  const bool quickY = QuickRoundedProduct(direction.cosineQuick, length, dy);
+  if (quickX & quickY) [[likely]] {
+    return {static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy)};
+  }
+  return ExactDirectionOffset(direction.degrees, length);
+}
 
 // Round(index * factor + base) in extended precision, the divisor of a sub-branch's length.
 std::int64_t RoundScaled(std::int32_t index, double factor, std::int32_t base);

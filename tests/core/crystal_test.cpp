@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
 #include "bare_branch.h"
+#include "geometry.h"
 #include "random_source.h"
+#include "setting_table.h"
+#include "tick_rules.h"
 
 namespace {
 
@@ -367,6 +372,157 @@ TEST_F(CrystalTest, BranchWithoutStepsDrawsOnlyItsLineAndDrawsNothingRandom) {
   DrawBranch(canvas, seed, branch);
   EXPECT_EQ(canvas.segments, (std::vector<Segment>{{{10, 20}, {17, 20}, kBlue}}));
   EXPECT_EQ(seed, 0u);
+}
+
+// Every call the canvas sees, in order, with its arguments.
+class CallLogCanvas : public CrystalCanvas {
+ public:
+  struct Call {
+    char kind;  // 'c'olour, 'm'ove, 'l'ine
+    std::int64_t a;
+    std::int64_t b;
+    friend bool operator==(const Call&, const Call&) = default;
+  };
+  void SetPenColor(std::uint32_t colour) override { calls.push_back({'c', colour, 0}); }
+  void MoveTo(int x, int y) override { calls.push_back({'m', x, y}); }
+  void LineTo(int x, int y) override { calls.push_back({'l', x, y}); }
+  std::vector<Call> calls;
+};
+
+// The renderer as its rules read, one plain recursion without any of the renderer's shortcuts:
+// what the renderer must draw, call for call and draw for draw.
+void PlainBranch(CrystalCanvas& canvas, std::uint32_t& seed, const BranchParams& b) {
+  canvas.SetPenColor(b.Colour);
+  const Offset end = DirectionOffset(b.Angle, b.Length);
+  canvas.MoveTo(b.X, b.Y);
+  canvas.LineTo(b.X + end.dx, b.Y + end.dy);
+  if (b.Steps == 0) {
+    return;
+  }
+  for (std::int32_t s = b.FirstStep; s <= b.Steps - 1; ++s) {
+    std::int32_t p = static_cast<std::int32_t>(static_cast<std::uint32_t>(b.Length) *
+                                               static_cast<std::uint32_t>(s)) /
+                     b.Steps;
+    const std::int32_t j = RandomInt(seed, 2 * b.Jitter + 1) - b.Jitter;
+    if (0 <= p + j && p + j <= b.Length) {
+      p += j;
+    }
+    const Offset point = DirectionOffset(b.Angle, p);
+    BranchParams sub = b;
+    sub.X = b.X + point.dx;
+    sub.Y = b.Y + point.dy;
+    sub.FirstStep = 1;
+    sub.Colour = b.SubColour;
+    if (s % (b.Period + 1) == 0) {
+      sub.Length =
+          static_cast<std::int32_t>(b.Length / RoundScaled(s, b.LengthFactor, b.LengthBase));
+      sub.Steps = b.Steps / b.StepDivisor;
+    } else {
+      sub.Length = b.SpikeLength;
+      sub.Steps = 0;
+    }
+    for (const std::int32_t angle : {b.Angle + b.Spread, b.Angle - b.Spread}) {
+      sub.Angle = angle;
+      PlainBranch(canvas, seed, sub);
+    }
+  }
+}
+
+void PlainCrystal(CrystalCanvas& canvas, std::uint32_t& seed, const CrystalParams& c) {
+  for (std::int32_t i = 1; i <= c.Arms; ++i) {
+    const std::int32_t r = RandomInt(seed, 48) + 192;
+    const std::int32_t blue = RandomInt(seed, 256 - r) + r;
+    const auto colour = static_cast<std::uint32_t>(r | (r << 8) | (blue << 16));
+    BranchParams arm{c.X,           c.Y,           i * 360 / c.Arms + c.BaseAngle,
+                     c.Spread,      c.Length,      c.Steps,
+                     c.FirstStep,   c.Period,      c.LengthBase,
+                     c.StepDivisor, c.SpikeLength, c.LengthFactor,
+                     c.Jitter,      colour,        colour};
+    PlainBranch(canvas, seed, arm);
+    arm.Angle = i * 360 / c.Arms + c.BaseAngle + 180 / c.Arms;
+    arm.Length = c.Length / 2;
+    PlainBranch(canvas, seed, arm);
+  }
+}
+
+// The crystals of many ticks at every size, as the tick draws them, and crystals and branches
+// beyond the tick's ranges: the renderer's calls and random draws are the plain recursion's.
+TEST(CrystalAsItsRulesReadTest, EveryCallAndDrawIsThePlainRecursions) {
+  std::vector<CrystalParams> crystals = {kLargestCrystal};
+  std::uint32_t tickSeed = 12345;
+  for (std::int32_t size = kSizeSetting.min; size <= kSizeSetting.max; size += 7) {
+    for (int i = 0; i < 3; ++i) {
+      crystals.push_back(DrawCrystalParams(tickSeed, 1920, 1080, size, kSizeSetting.min));
+    }
+  }
+  CrystalParams c = kLargestCrystal;
+  c.Jitter = 40;  // most points' jitter refused
+  crystals.push_back(c);
+  c = kLargestCrystal;
+  c.Jitter = 0;
+  c.LengthFactor = -1.0;  // negative divisors, and so sub-branches that grow backwards
+  c.LengthBase = 2;
+  crystals.push_back(c);
+  c = kLargestCrystal;
+  c.Length = -200;  // points before the start, where the jitter is refused
+  c.FirstStep = -3;
+  crystals.push_back(c);
+  c = kLargestCrystal;
+  c.Period = 0;  // every point full; with few steps, sub-branches without steps are lines
+  c.Steps = 7;
+  c.StepDivisor = 9;
+  c.SpikeLength = 0;
+  crystals.push_back(c);
+  c = kLargestCrystal;
+  c.LengthFactor = 1e-300;  // factors the quick rounding leaves to the extended arithmetic
+  c.LengthBase = 3;
+  crystals.push_back(c);
+  c = kLargestCrystal;
+  c.LengthFactor = 1e12;  // divisors past 32 bits
+  crystals.push_back(c);
+  c = kLargestCrystal;
+  c.Length = 600000000;  // products past the quick factors' reach, and wrapping
+  c.Steps = 12;
+  crystals.push_back(c);
+  for (const CrystalParams& crystal : crystals) {
+    std::uint32_t seed = crystal.X * 7 + 1;
+    std::uint32_t plainSeed = seed;
+    CallLogCanvas drawn;
+    CallLogCanvas plain;
+    DrawCrystal(drawn, seed, crystal);
+    PlainCrystal(plain, plainSeed, crystal);
+    ASSERT_EQ(drawn.calls.size(), plain.calls.size())
+        << "Length " << crystal.Length << " Steps " << crystal.Steps;
+    EXPECT_TRUE(drawn.calls == plain.calls)
+        << "Length " << crystal.Length << " Steps " << crystal.Steps;
+    EXPECT_EQ(seed, plainSeed);
+  }
+}
+
+// A canvas that fails at its 1000th line: what it took before is the plain recursion's start,
+// and nothing reaches it twice or after the failure.
+TEST(CrystalAsItsRulesReadTest, ACanvasThatThrowsGetsThePlainStartAndNothingAfter) {
+  class FailingCanvas : public CallLogCanvas {
+   public:
+    void LineTo(int x, int y) override {
+      if (++lines_ == 1000) {
+        throw std::runtime_error("canvas full");
+      }
+      CallLogCanvas::LineTo(x, y);
+    }
+
+   private:
+    int lines_ = 0;
+  };
+  FailingCanvas failing;
+  std::uint32_t seed = 5;
+  EXPECT_THROW(DrawCrystal(failing, seed, kLargestCrystal), std::runtime_error);
+  CallLogCanvas plain;
+  std::uint32_t plainSeed = 5;
+  PlainCrystal(plain, plainSeed, kLargestCrystal);
+  // The failing line's colour and move came before it.
+  ASSERT_EQ(failing.calls.size(), 3u * 999 + 2);
+  EXPECT_TRUE(std::equal(failing.calls.begin(), failing.calls.end(), plain.calls.begin()));
 }
 
 // The positional forms are the same calls: the same segments and the same random draws.
