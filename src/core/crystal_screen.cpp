@@ -1,6 +1,19 @@
 #include "crystal_screen.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "surface_canvas.h"
+
+namespace {
+
+// Whether inner, not empty, lies within outer.
+bool Holds(const PixelRect& outer, const PixelRect& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+}  // namespace
 
 CrystalScreen::CrystalScreen(Surface& screen, const Surface& picture, bool blackBackground)
     : CrystalScreen(screen, picture, blackBackground, {ownCount_, ownSeed_}) {}
@@ -59,10 +72,26 @@ bool CrystalScreen::Wipe(bool blackBackground) {
   return whole;
 }
 
+// A rectangle within one already kept adds nothing to restore or show, and those within the new
+// one are dropped, so that no pixel is restored or shown twice for them.
 void CrystalScreen::Remember(const PixelRect& drawn) {
   if (wipeWhole_ || drawn.Empty()) {
     return;
   }
+  for (const PixelRect& rect : drawn_) {
+    if (Holds(rect, drawn)) {
+      return;
+    }
+  }
+  std::size_t kept = 0;
+  for (const PixelRect& rect : drawn_) {
+    if (Holds(drawn, rect)) {
+      drawnArea_ -= rect.Area();
+    } else {
+      drawn_[kept++] = rect;
+    }
+  }
+  drawn_.erase(drawn_.begin() + static_cast<std::ptrdiff_t>(kept), drawn_.end());
   drawnArea_ += drawn.Area();
   if (drawnArea_ >= screen_.Bounds().Area()) {
     wipeWhole_ = true;

@@ -43,8 +43,8 @@ class CrystalScreen {
   Surface& screen_;
   const Surface& picture_;
   bool blackShown_;  // the background the screen shows under its crystals
-  // The rectangles drawn on since the last wipe, while their summed area is below the screen's;
-  // past that, the next wipe restores the whole screen.
+  // The rectangles drawn on since the last wipe, none within another, while their summed area is
+  // below the screen's; past that, the next wipe restores the whole screen.
   std::vector<PixelRect> drawn_;
   std::int64_t drawnArea_ = 0;
   bool wipeWhole_ = false;

@@ -15,16 +15,28 @@ Surface::Surface(int width, int height)
 Surface::Surface(std::uint32_t* pixels, int width, int height, int stride)
     : pixels_(pixels), width_(width), height_(height), stride_(stride) {}
 
-void Surface::Fill(std::uint32_t pixel) {
-  for (int y = 0; y < height_; ++y) {
-    std::fill_n(Row(y), width_, pixel);
+namespace {
+
+// Sets count pixels from p on. A pixel of four equal bytes, black among them, is set by memset,
+// which the C library does in wide stores; the plain loop stores one pixel at a time.
+void FillPixels(std::uint32_t* p, int count, std::uint32_t pixel) {
+  if (pixel == (pixel & 0xFFu) * 0x01010101u) {
+    std::memset(p, static_cast<int>(pixel & 0xFFu), static_cast<std::size_t>(count) * sizeof pixel);
+  } else {
+    std::fill_n(p, count, pixel);
   }
+}
+
+}  // namespace
+
+void Surface::Fill(std::uint32_t pixel) {
+  Fill(Bounds(), pixel);
 }
 
 void Surface::Fill(const PixelRect& rect, std::uint32_t pixel) {
   const PixelRect area = rect.Intersected(Bounds());
   for (int y = area.top; y < area.bottom; ++y) {
-    std::fill_n(Row(y) + area.left, area.Width(), pixel);
+    FillPixels(Row(y) + area.left, area.Width(), pixel);
   }
 }
 
@@ -231,6 +243,27 @@ void DrawInside(Surface& surface, int x0, int y0, int dx, int dy, std::uint32_t 
 // Lines longer than this are not drawn, so that the products above stay within 64 bits.
 constexpr std::int64_t kLongestLine = std::int64_t{1} << 30;
 
+// A line with an end outside, or on a surface too large for the int walk, apart from the common
+// case so that the latter stays small.
+[[gnu::noinline]] void DrawClippedLine(Surface& surface, int x0, int y0, int x1, int y1,
+                                       std::uint32_t pixel, PixelBounds& bounds) {
+  const int width = surface.Width();
+  const int height = surface.Height();
+  const std::int64_t dx = std::int64_t{x1} - x0;
+  const std::int64_t dy = std::int64_t{y1} - y0;
+  const std::int64_t ax = dx < 0 ? -dx : dx;
+  const std::int64_t ay = dy < 0 ? -dy : dy;
+  const std::int64_t n = std::max(ax, ay);
+  if (n == 0 || n > kLongestLine || width <= 0 || height <= 0) {
+    return;
+  }
+  if (ax >= ay) {
+    DrawClipped<true>(surface, {x0, y0, dx > 0 ? 1 : -1, dy, n, width, height}, pixel, bounds);
+  } else {
+    DrawClipped<false>(surface, {y0, x0, dy > 0 ? 1 : -1, dx, n, height, width}, pixel, bounds);
+  }
+}
+
 }  // namespace
 
 PixelRect DrawLine(Surface& surface, int x0, int y0, int x1, int y1, std::uint32_t pixel) {
@@ -239,8 +272,9 @@ PixelRect DrawLine(Surface& surface, int x0, int y0, int x1, int y1, std::uint32
   return bounds.Rect();
 }
 
-void DrawLine(Surface& surface, int x0, int y0, int x1, int y1, std::uint32_t pixel,
-              PixelBounds& bounds) {
+// Not inlined into the wrapper above, which would only be a second copy.
+[[gnu::noinline]] void DrawLine(Surface& surface, int x0, int y0, int x1, int y1,
+                                std::uint32_t pixel, PixelBounds& bounds) {
   const int width = surface.Width();
   const int height = surface.Height();
   const auto inside = [width, height](int x, int y) {
@@ -263,17 +297,5 @@ void DrawLine(Surface& surface, int x0, int y0, int x1, int y1, std::uint32_t pi
     }
     return;
   }
-  const std::int64_t dx = std::int64_t{x1} - x0;
-  const std::int64_t dy = std::int64_t{y1} - y0;
-  const std::int64_t ax = dx < 0 ? -dx : dx;
-  const std::int64_t ay = dy < 0 ? -dy : dy;
-  const std::int64_t n = std::max(ax, ay);
-  if (n == 0 || n > kLongestLine || width <= 0 || height <= 0) {
-    return;
-  }
-  if (ax >= ay) {
-    DrawClipped<true>(surface, {x0, y0, dx > 0 ? 1 : -1, dy, n, width, height}, pixel, bounds);
-  } else {
-    DrawClipped<false>(surface, {y0, x0, dy > 0 ? 1 : -1, dx, n, height, width}, pixel, bounds);
-  }
+  DrawClippedLine(surface, x0, y0, x1, y1, pixel, bounds);
 }

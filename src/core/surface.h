@@ -49,14 +49,25 @@ struct PixelRect {
 };
 
 // The smallest rectangle round the pixels of many lines, kept as their extremes: adding a line's
-// pixels is four minimums and maximums, with no test for emptiness on the way.
+// pixels is four comparisons, with no test for emptiness on the way.
 class PixelBounds {
  public:
+  // Each extreme is stored only when it moves, which few lines of a crystal make it do. Stored
+  // always, the four would be joined into one wide store that the next line's four narrow loads
+  // must wait for, a stall on every line.
   void Add(int left, int top, int right, int bottom) {
-    left_ = left < left_ ? left : left_;
-    top_ = top < top_ ? top : top_;
-    right_ = right > right_ ? right : right_;
-    bottom_ = bottom > bottom_ ? bottom : bottom_;
+    if (left < left_) {
+      left_ = left;
+    }
+    if (top < top_) {
+      top_ = top;
+    }
+    if (right > right_) {
+      right_ = right;
+    }
+    if (bottom > bottom_) {
+      bottom_ = bottom;
+    }
   }
   PixelRect Rect() const {
     const PixelRect rect{left_, top_, right_, bottom_};

@@ -177,6 +177,49 @@ struct WipeCase {
   friend void PrintTo(const WipeCase& c, std::ostream* os) { *os << c.name; }
 };
 
+// A wipe restores and reports each crystal's rectangle since the last wipe, or one holding it, and
+// no rectangle within another: small crystals among large ones leave some out.
+TEST(CrystalScreenRectanglesTest, WipeReportsNoRectangleWithinAnother) {
+  const Surface none(0, 0);
+  Surface pixels(640, 480);
+  CrystalScreen screen(pixels, none, true);
+  const TickSettings settings{.count = 20, .size = 40, .sizeMinimum = 5, .blackBackground = true};
+  std::vector<PixelRect> drawn;
+  int partialWipes = 0;
+  int leftOut = 0;
+  for (int tick = 1; tick <= 400; ++tick) {
+    SCOPED_TRACE(tick);
+    const TickResult got = screen.Tick(settings);
+    if (got.wiped && got.changed.size() > 1) {
+      ++partialWipes;
+      // The last is the crystal drawn after the wipe.
+      const std::vector<PixelRect> restored(got.changed.begin(), got.changed.end() - 1);
+      for (std::size_t i = 0; i < restored.size(); ++i) {
+        for (std::size_t j = 0; j < restored.size(); ++j) {
+          ASSERT_TRUE(i == j || restored[j].Intersected(restored[i]) != restored[i])
+              << "rectangle " << i << " lies within " << j;
+        }
+      }
+      for (const PixelRect& crystal : drawn) {
+        bool held = false;
+        for (const PixelRect& rect : restored) {
+          held = held || rect.Intersected(crystal) == crystal;
+        }
+        ASSERT_TRUE(held) << "a crystal's rectangle left out of the wipe";
+      }
+      leftOut += static_cast<int>(drawn.size() - restored.size());
+    }
+    if (got.wiped) {
+      drawn.clear();
+    }
+    if (!got.crystalRect.Empty()) {
+      drawn.push_back(got.crystalRect);
+    }
+  }
+  EXPECT_GT(partialWipes, 3);
+  EXPECT_GT(leftOut, 0) << "no crystal lay within another's rectangle";
+}
+
 class CrystalScreenWipeTest : public ::testing::TestWithParam<WipeCase> {};
 
 // Tick by tick, the screen holds what wiping the whole of it would give, and what each tick

@@ -271,6 +271,62 @@ TEST(SurfaceTest, FillAndCopyWithinARectangle) {
   }
 }
 
+// Filling sets every pixel of the rectangle to the pixel, whatever its bytes (four equal bytes, as
+// black, are set another way than others), in memory whose rows are wider than the surface, and
+// leaves the pixels round it as they were.
+TEST(SurfaceTest, FillSetsExactlyTheRectangleToAnyPixel) {
+  constexpr int kWidth = 9, kHeight = 4, kStride = 13;
+  constexpr std::uint32_t kBefore = 0x00C0FFEE;
+  for (const std::uint32_t pixel : {0x00000000u, 0xFFFFFFFFu, 0x07070707u, 0x00ABCDEFu, 0x00000001u,
+                                    0x01000000u, 0x00FFFFFFu}) {
+    for (const PixelRect rect :
+         {PixelRect{0, 0, kWidth, kHeight}, PixelRect{3, 1, 4, 3}, PixelRect{-2, 2, 30, 9}}) {
+      std::vector<std::uint32_t> memory(static_cast<std::size_t>(kStride * kHeight), kBefore);
+      Surface view(memory.data(), kWidth, kHeight, kStride);
+      view.Fill(rect, pixel);
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kStride; ++x) {
+          const bool in =
+              x < kWidth && x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+          ASSERT_EQ(memory[static_cast<std::size_t>(y * kStride + x)], in ? pixel : kBefore)
+              << std::hex << pixel << std::dec << " at " << x << ", " << y;
+        }
+      }
+    }
+    std::vector<std::uint32_t> memory(static_cast<std::size_t>(kStride * kHeight), kBefore);
+    Surface view(memory.data(), kWidth, kHeight, kStride);
+    view.Fill(pixel);
+    EXPECT_EQ(std::count(memory.begin(), memory.end(), pixel), kWidth * kHeight)
+        << std::hex << pixel;
+    EXPECT_EQ(memory[kWidth], kBefore) << "padding past the width is left alone";
+  }
+}
+
+// Lines added into one bounds, in any order, make the rectangle round all their pixels, whichever
+// extreme each line moves.
+TEST(PixelBoundsTest, ManyLinesMakeTheRectangleRoundAllTheirPixels) {
+  std::mt19937 random(777);
+  std::uniform_int_distribution<int> coordinate(-20, 80);
+  for (int trial = 0; trial < 300; ++trial) {
+    Surface s(60, 50);
+    PixelBounds bounds;
+    PixelRect united;
+    const int lines = 1 + trial % 9;
+    for (int i = 0; i < lines; ++i) {
+      const int x0 = coordinate(random), y0 = coordinate(random);
+      const int x1 = coordinate(random), y1 = coordinate(random);
+      united = united.United(DrawLine(s, x0, y0, x1, y1, kInk));
+      DrawLine(s, x0, y0, x1, y1, kInk, bounds);
+    }
+    PixelRect lit;
+    for (const auto& [x, y] : Lit(s)) {
+      lit = lit.United({x, y, x + 1, y + 1});
+    }
+    ASSERT_EQ(bounds.Rect(), united) << "trial " << trial;
+    ASSERT_EQ(bounds.Rect(), lit) << "trial " << trial;
+  }
+}
+
 TEST(SurfaceCanvasTest, PenColourBecomesThePixelAndChangesAreBounded) {
   Surface s(50, 50);
   SurfaceCanvas canvas(s);
