@@ -258,6 +258,21 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime + stime
 
 
+def run_seconds(pid):
+    """The time the living threads of a process have run so far, in seconds, from the scheduler's
+    nanosecond counts: finer than cpu_seconds's clock ticks, which sample a program that wakes
+    briefly many times a second unevenly. A thread that has ended no longer counts, so this suits
+    programs whose threads live as long as they do."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except FileNotFoundError:
+            pass  # a thread that has just ended
+    return total / 1e9
+
+
 def processes_running(executable):
     """The pids of living processes whose program is this file."""
     target = os.path.realpath(executable)

@@ -1,6 +1,6 @@
 """The shared harness: clean-up steps that all run even when one fails, as when `wineserver -k`
 times out, and the first failure is the one reported; a test's scope, whose folder and processes
-are gone once the test ends, by whatever path it ends."""
+are gone once the test ends, by whatever path it ends; the two processor-time counters."""
 
 import os
 import signal
@@ -99,6 +99,41 @@ class ScopeLeavesNothing(unittest.TestCase):
                 self.assertEqual(os.listdir(self.outer), [])
                 harness.wait_for("the command's detached child to end",
                                  lambda: harness.gone(int(pid)), 20)
+
+
+class ProcessorTime(unittest.TestCase):
+    # Two threads that each run until they have used 0.3 s of their own processor time, then wait,
+    # still alive: both counters must see the 0.6 s of both, however loaded the machine is.
+    BUSY = textwrap.dedent("""
+        import sys, threading, time
+        done = threading.Event()
+        spun = threading.Barrier(3)
+        def spin():
+            while time.thread_time() < 0.3:
+                pass
+            spun.wait()
+            done.wait()
+        threads = [threading.Thread(target=spin) for _ in range(2)]
+        for t in threads:
+            t.start()
+        spun.wait()
+        print("spun", flush=True)
+        sys.stdin.read()
+        done.set()
+    """)
+
+    def test_both_counters_see_every_thread(self):
+        child = subprocess.Popen([sys.executable, "-c", self.BUSY], stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, text=True)
+        try:
+            self.assertEqual(child.stdout.readline().strip(), "spun")
+            precise, ticks = harness.run_seconds(child.pid), harness.cpu_seconds(child.pid)
+        finally:
+            child.stdin.close()
+            child.wait(timeout=10)
+        self.assertGreaterEqual(precise, 0.6)
+        self.assertLess(precise, 1.5)
+        self.assertAlmostEqual(precise, ticks, delta=0.1)
 
 
 if __name__ == "__main__":

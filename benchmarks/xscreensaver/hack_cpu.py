@@ -31,19 +31,7 @@ import time
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 DEBIAN_HACKS = "/usr/libexec/xscreensaver"
 sys.path.insert(0, os.path.join(REPO, "tests"))
-from harness import XvfbServer, dies_with_us  # noqa: E402
-
-
-def cpu_seconds(pid):
-    """The processor time all threads of a process have run so far, in seconds."""
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
-        except FileNotFoundError:
-            pass  # a thread that has just ended
-    return total / 1e9
+from harness import XvfbServer, dies_with_us, run_seconds  # noqa: E402
 
 
 def measure(argv, screen, seconds, tmp, name):
@@ -59,9 +47,9 @@ def measure(argv, screen, seconds, tmp, name):
         if process.poll() is not None:
             raise SystemExit(f"{name} ended early with status {process.returncode}")
         start = time.monotonic()
-        program_before, server_before = cpu_seconds(process.pid), cpu_seconds(server)
+        program_before, server_before = run_seconds(process.pid), run_seconds(server)
         time.sleep(seconds)
-        program_after, server_after = cpu_seconds(process.pid), cpu_seconds(server)
+        program_after, server_after = run_seconds(process.pid), run_seconds(server)
         span = time.monotonic() - start
         return (program_after - program_before) / span, (server_after - server_before) / span
     finally:
