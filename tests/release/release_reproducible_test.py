@@ -1,4 +1,5 @@
-"""Builds the release of the last commit twice, in two different folders, at two different times,
+"""Builds the release of the last commit twice (the commit named once, so that a commit made
+meanwhile changes neither), in two different folders, at two different times,
 under different time zones, locales and umasks, and requires the same bytes in every file.
 A difference is reported as the file and its first differing byte.
     release_reproducible_test.py [--keep DIR]   DIR receives the release's files afterwards
@@ -28,7 +29,15 @@ RUNS = [
 ]
 
 
-def release(tmp, run):
+def last_commit():
+    """The checkout's HEAD as a commit id, or None outside a git checkout."""
+    if not os.path.exists(os.path.join(ROOT, ".git")) or not shutil.which("git"):
+        return None
+    return subprocess.run(["git", "-C", ROOT, "rev-parse", "HEAD"], check=True,
+                          capture_output=True, text=True).stdout.strip()
+
+
+def release(tmp, run, commit):
     out = os.path.join(tmp, run["name"], "dist")
     run_tmp = os.path.join(tmp, run["name"], "tmp")
     os.makedirs(run_tmp)
@@ -36,7 +45,8 @@ def release(tmp, run):
                VINTRELLA_RELEASE_NO_BOOTSTRAP="1")
     old_umask = os.umask(run["umask"])
     try:
-        subprocess.run([RELEASE, "--output", out, "--jobs", JOBS], env=env, check=True,
+        subprocess.run([RELEASE, "--output", out, "--jobs", JOBS]
+                       + (["--commit", commit] if commit else []), env=env, check=True,
                        timeout=TIMEOUT, start_new_session=True)
     finally:
         os.umask(old_umask)
@@ -54,8 +64,9 @@ def main():
         shutil.rmtree(args.keep, ignore_errors=True)
     tmp = tempfile.mkdtemp(prefix="release-test.")
     try:
-        first = release(tmp, RUNS[0])
-        second = release(tmp, RUNS[1])
+        commit = last_commit()
+        first = release(tmp, RUNS[0], commit)
+        second = release(tmp, RUNS[1], commit)
         expected = {"Vintrell.scr", "vintrella.html", "SHA256SUMS"}
         names = set(os.listdir(first))
         missing = expected - names
