@@ -17,11 +17,11 @@
 #include <cstring>
 #include <vector>
 
-#include "SSUCfg.h"
 #include "SSUMain.h"
 #include "crystal.h"
 #include "gdi_crystal_canvas.h"
 #include "largest_crystal.h"
+#include "started_saver.h"
 #include "surface_canvas.h"
 
 namespace {
@@ -81,14 +81,9 @@ int main(int argc, char** argv) {
   std::uint32_t seed = 0;
   DrawCrystal(counter, seed, kWorstCase);
 
-  forms::Application.CreateForm(ConfigForm);
-  forms::Application.CreateForm(ScreenSaverForm);
-  ScreenSaverForm->Show();
-  ScreenSaverForm->PaintTimerTimer();  // the start, without waiting for its timer
-  ScreenSaverForm->TickTimer.SetEnabled(false);
-  forms::Application.ProcessMessages();
-  forms::TDibSection& copy = *ScreenSaverForm->ScreenCopy();
-  const HDC window = ScreenSaverForm->Canvas().Handle();
+  const StartedSaver saver = StartSaver();
+  forms::TDibSection& copy = saver.copy;
+  const HDC window = saver.window;
   const int width = copy.Width(), height = copy.Height();
   CrystalParams crystal = kWorstCase;
   crystal.X = width / 2;

@@ -11,8 +11,9 @@
 // Run it under Wine with a display:
 //   export VINTRELLA_WINE_STATE=$PWD/build/windows/wine
 //   scripts/wine-env start
-//   scripts/wine-run build/windows/benchmarks/wine/present_wine_benchmark.exe [TICKS [COUNT SIZE
-//   [PAUSE]]] scripts/wine-env stop
+//   scripts/wine-run build/windows/benchmarks/wine/present_wine_benchmark.exe
+//     [TICKS [COUNT SIZE [PAUSE]]]
+//   scripts/wine-env stop
 #include <windows.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "SSUCfg.h"
 #include "SSUMain.h"
 #include "crystal_screen.h"
+#include "started_saver.h"
 
 namespace {
 
@@ -121,14 +123,9 @@ int main(int argc, char** argv) {
   const int pause = argc > 4 ? std::max(0, std::atoi(argv[4])) : 0;
   SetProcessDPIAware();
 
-  forms::Application.CreateForm(ConfigForm);
-  forms::Application.CreateForm(ScreenSaverForm);
-  ScreenSaverForm->Show();
-  ScreenSaverForm->PaintTimerTimer();  // the start, without waiting for its timer
-  ScreenSaverForm->TickTimer.SetEnabled(false);
-  forms::Application.ProcessMessages();
-  forms::TDibSection& copy = *ScreenSaverForm->ScreenCopy();
-  const HDC window = ScreenSaverForm->Canvas().Handle();
+  const StartedSaver saver = StartSaver();
+  forms::TDibSection& copy = saver.copy;
+  const HDC window = saver.window;
   const int width = copy.Width(), height = copy.Height();
   std::optional<CrystalScreen> screen;
   screen.emplace(copy.Pixels(), ScreenSaverForm->ScreenPicture()->Pixels(), true);
